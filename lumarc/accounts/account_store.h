@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace accounts {
+
+// One row of 用户表 as the account list shows it.
+struct AccountRecord {
+    QString userId;
+    QString userName;
+    QString password;
+};
+
+// Each function opens its own connection to the database file at `databasePath` and closes it
+// before returning. Site and account keys are the decimal texts the lists keep in their tags.
+
+// The accounts of a site, newest first; empty when the database cannot be read.
+std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QString& siteId);
+// Whether the site already holds an account with this user name.
+bool accountNameExists(const QString& databasePath, const QString& siteId, const QString& userName);
+// The write operations answer whether the statement went through.
+bool insertAccount(const QString& databasePath, const QString& siteId, const QString& userName,
+                   const QString& password);
+bool updateAccount(const QString& databasePath, const QString& userId, const QString& userName,
+                   const QString& password);
+bool deleteAccount(const QString& databasePath, const QString& userId);
+
+} // namespace accounts

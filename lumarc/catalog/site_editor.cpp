@@ -1,0 +1,158 @@
+#include "lumarc/catalog/site_editor.h"
+
+#include "lumarc/catalog/site_store.h"
+#include "lumarc/shell/app_context.h"
+#include "platform/gbk_limit.h"
+#include "platform/grid_control.h"
+#include "platform/message_box.h"
+#include "platform/web_pane.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace catalog {
+namespace {
+
+// Client area of the fixed layout (the outer size 424x370 less the frame).
+constexpr int kClientWidth = 418;
+constexpr int kClientHeight = 342;
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(16, y, 56, 24);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& name, int y) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(80, y, 310, 25);
+    return edit;
+}
+
+} // namespace
+
+class SiteEditor::Impl {
+public:
+    const shell::AppContext& context;
+    SiteEditorMode mode;
+    QString siteId;
+    std::function<void()> afterSave;
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* typeEdit = nullptr;
+    QLineEdit* addressEdit = nullptr;
+};
+
+SiteEditor::SiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+                       std::function<void()> afterSave, QWidget* parent)
+    : QDialog(parent),
+      m_impl(std::make_unique<Impl>(Impl{context, mode, siteId, std::move(afterSave)})) {
+    setModal(true);
+    setFixedSize(kClientWidth, kClientHeight);
+    move(50, 50);
+    setWindowTitle(mode == SiteEditorMode::Add ? QStringLiteral("添加网站：")
+                                               : QStringLiteral("编辑网站："));
+
+    // The group's title reads "添加网站：" in both modes, as it always has.
+    auto* group = new QGroupBox(QStringLiteral("添加网站："), this);
+    group->setObjectName(QStringLiteral("分组框1"));
+    group->setGeometry(7, 8, 405, 208);
+
+    makeLabel(group, QStringLiteral("标签1"), QStringLiteral("网站名称："), 29);
+    m_impl->nameEdit = makeEdit(group, QStringLiteral("网站名称_编辑框"), 27);
+    platform::limitGbkBytes(m_impl->nameEdit, 18);
+    makeLabel(group, QStringLiteral("标签2"), QStringLiteral("网站类型："), 74);
+    m_impl->typeEdit = makeEdit(group, QStringLiteral("网站类型_编辑框"), 73);
+    platform::limitGbkBytes(m_impl->typeEdit, 16);
+    makeLabel(group, QStringLiteral("标签3"), QStringLiteral("注册地址："), 122);
+    m_impl->addressEdit = makeEdit(group, QStringLiteral("注册地址_编辑框"), 120);
+
+    auto* save = new QPushButton(QStringLiteral("保存"), group);
+    save->setObjectName(QStringLiteral("按钮1"));
+    save->setGeometry(80, 160, 80, 32);
+    save->setAutoDefault(false);
+    connect(save, &QPushButton::clicked, this, &SiteEditor::save);
+
+    // Kept blank: the pane is part of the window's layout but shows nothing.
+    auto* pane = new platform::WebPane(this);
+    pane->setObjectName(QStringLiteral("互联网浏览器1"));
+    pane->setGeometry(8, 224, 402, 114);
+
+    if (mode == SiteEditorMode::Edit) {
+        // A site that no longer exists leaves the boxes empty.
+        if (const auto site = loadSite(context.databasePath(), siteId)) {
+            m_impl->nameEdit->setText(site->name);
+            m_impl->typeEdit->setText(site->type);
+            m_impl->addressEdit->setText(site->address);
+        }
+    }
+}
+
+SiteEditor::~SiteEditor() = default;
+
+void SiteEditor::save() {
+    const SiteFields fields{m_impl->nameEdit->text(), m_impl->typeEdit->text(),
+                            m_impl->addressEdit->text()};
+    if (fields.name.isEmpty() || fields.type.isEmpty() || fields.address.isEmpty())
+        return;
+
+    const shell::AppContext& context = m_impl->context;
+    const bool adding = m_impl->mode == SiteEditorMode::Add;
+    // A new site is compared with every site; an edited one with every site but itself.
+    const QString excluded = adding ? QString() : m_impl->siteId;
+    if (isSiteNameTaken(context.databasePath(), fields.name, excluded)) {
+        context.messages->show(QStringLiteral("网站名可能重复！"));
+        return;
+    }
+
+    if (adding) {
+        if (!insertSite(context.databasePath(), fields)) {
+            context.messages->show(QStringLiteral("添加失败！"));
+            return;
+        }
+        m_impl->addressEdit->clear();
+        m_impl->typeEdit->clear();
+        m_impl->nameEdit->clear();
+        context.messages->show(QStringLiteral("添加成功！"));
+    } else {
+        if (!updateSite(context.databasePath(), m_impl->siteId, fields)) {
+            context.messages->show(QStringLiteral("修改失败！"));
+            return;
+        }
+        context.messages->show(QStringLiteral("修改成功！"));
+    }
+
+    if (m_impl->afterSave)
+        m_impl->afterSave();
+    accept();
+}
+
+void openSiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+                    QWidget* parent, std::function<void()> afterSave) {
+    SiteEditor editor(context, mode, siteId, std::move(afterSave), parent);
+    editor.exec();
+}
+
+void deleteSelectedSite(const shell::AppContext& context, platform::GridControl& siteGrid) {
+    const int row = siteGrid.activeRow();
+    if (row <= 0)
+        return;
+    const platform::MessageAnswer answer = context.messages->show(
+        QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
+        platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
+    if (answer != platform::MessageAnswer::Yes)
+        return;
+
+    // A row without a site (an empty row after a reset) has nothing to delete but still goes.
+    const QString siteId = siteGrid.cellTag(row, 1);
+    if (!siteId.isEmpty() && !deleteSiteWithAccounts(context.databasePath(), siteId)) {
+        context.messages->show(QStringLiteral("删除失败！"));
+        return;
+    }
+    siteGrid.removeItem(row);
+}
+
+} // namespace catalog

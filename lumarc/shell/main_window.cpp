@@ -1,0 +1,242 @@
+#include "shell/main_window.h"
+
+#include "accounts/account_manager.h"
+#include "catalog/site_editor.h"
+#include "catalog/site_list.h"
+#include "platform/grid_control.h"
+#include "platform/tab_control.h"
+#include "platform/web_pane.h"
+#include "profile/profile_page.h"
+#include "shell/app_context.h"
+#include "shell/process_objects.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace shell {
+namespace {
+
+template <typename W>
+W* place(W* widget, const char16_t* name, int x, int y, int w, int h) {
+    widget->setObjectName(QString::fromUtf16(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const AppContext& context, ProcessObjects& objects, QWidget* parent)
+    : QWidget(parent), m_context(context), m_objects(objects) {
+    setObjectName(QStringLiteral("主窗口"));
+    setWindowTitle(QStringLiteral("NorvaneB2BLumarc："));
+    setFixedSize(kClientWidth, kClientHeight);
+    move(50, 50);
+
+    m_tabs = place(new platform::TabControl(this), u"选择夹1", 3, 4, 723, 376);
+    buildSiteListPage();
+    m_profile = new profile::ProfilePage(*m_context.messages);
+    m_profile->setObjectName(QStringLiteral("设置企业资料_页"));
+    m_tabs->addPage(m_profile, QStringLiteral("设置企业资料"));
+    buildInfoPage();
+    buildBar();
+
+    // A status bar docks at the bottom of the client area whatever its designed place.
+    m_statusBar = place(new QStatusBar(this), u"状态条1", 0, kClientHeight - 20, kClientWidth, 20);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPart0 = new QLabel(m_statusBar);
+    m_statusPart0->setObjectName(QStringLiteral("状态条1_部分0"));
+    m_statusBar->addWidget(m_statusPart0, 1);
+
+    // The weekly rank request arrives with a later version; until then the tick does nothing.
+    m_rankTimer = new QTimer(this);
+    m_rankTimer->setObjectName(QStringLiteral("时钟1"));
+    m_rankTimer->setInterval(kRankTimerMs);
+    m_rankTimer->start();
+
+    m_tabs->setCurrentIndex(0);
+    connect(m_tabs, &platform::TabControl::currentChanged, this, &MainWindow::onPageChanged);
+
+    createSiteList();
+    m_deleteSiteButton->setEnabled(false);
+    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
+    m_profile->load(m_context.databasePath());
+
+    // Connected last: the initial text of the site-name box is not a change.
+    connect(m_siteNameEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) {
+                if (m_filter)
+                    m_filter->start(text);
+            });
+}
+
+MainWindow::~MainWindow() {
+    if (m_filter)
+        m_filter->cancel();
+    m_objects.siteGrid.destroyControl();
+}
+
+QString MainWindow::statusText() const { return m_statusPart0->text(); }
+
+void MainWindow::buildSiteListPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("主流B2B平台列表_页"));
+    auto* workbench = place(new QPushButton(QStringLiteral("半自动注册"), page), u"半自动注册_按钮",
+                            530, 25, 189, 48);
+    // The registration workbench arrives with a later version; until then a click does nothing.
+    Q_UNUSED(workbench);
+    m_sidePane = place(new platform::WebPane(page), u"互联网浏览器2", 531, 76, 186, 295);
+    m_tabs->addPage(page, QStringLiteral("主流B2B平台列表"));
+}
+
+void MainWindow::buildInfoPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("关于软件_页"));
+    m_infoPane = place(new platform::WebPane(page), u"互联网浏览器1", 5, 24, 712, 346);
+    m_tabs->addPage(page, QStringLiteral("关于软件"));
+}
+
+void MainWindow::buildBar() {
+    m_siteNameLabel = place(new QLabel(QStringLiteral("输入网站名："), this), u"标签1", 6, 391, 66, 24);
+    m_siteNameEdit = place(new QLineEdit(QStringLiteral("阿里巴巴"), this), u"网站名_编辑框", 80, 389,
+                           256, 26);
+    m_syncLabel = place(new QLabel(QStringLiteral("稍等,正在同步数据..."), this), u"同步数据_标签",
+                        347, 388, 130, 27);
+    m_syncLabel->hide();
+    // The site data download arrives with a later version; until then the button does nothing.
+    m_downloadButton = place(new QPushButton(QStringLiteral("下载网站数据"), this),
+                             u"下载网站数据_按钮", 483, 388, 88, 28);
+    m_addSiteButton = place(new QPushButton(QStringLiteral("添加网站"), this), u"添加网站_按钮",
+                            581, 388, 67, 28);
+    m_deleteSiteButton = place(new QPushButton(QStringLiteral("删除网站"), this),
+                               u"删除网站_按钮1", 659, 388, 67, 28);
+    m_saveProfileButton = place(new QPushButton(QStringLiteral("保存企业资料"), this),
+                                u"保存企业资料_按钮", 624, 383, 102, 37);
+    m_saveProfileButton->hide();
+
+    connect(m_addSiteButton, &QPushButton::clicked, this, &MainWindow::onAddSite);
+    connect(m_deleteSiteButton, &QPushButton::clicked, this, &MainWindow::onDeleteSite);
+    connect(m_saveProfileButton, &QPushButton::clicked, this, &MainWindow::onSaveProfile);
+}
+
+void MainWindow::createSiteList() {
+    platform::GridControl& grid = m_objects.siteGrid;
+    // When no grid can be made the grid has reported it; the window opens without a list.
+    if (!grid.create(m_tabs, 5, 25, m_tabs->width() - 200, m_tabs->height() - 30,
+                     *m_context.messages))
+        return;
+    grid.widget()->setObjectName(QStringLiteral("网站列表"));
+    connect(&grid, &platform::GridControl::clicked, this, &MainWindow::onSiteListClick);
+    connect(&grid, &platform::GridControl::linkCellClicked, this,
+            &MainWindow::onSiteListLinkCell);
+    catalog::setupSiteGrid(grid);
+    m_filter = new catalog::SiteListFilter(grid, m_context.databasePath(), this);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activatedOnce)
+        return;
+    m_activatedOnce = true;
+    m_infoPane->navigate(m_context.webServicePage(QStringLiteral("/ad/1.html")));
+    m_sidePane->navigate(m_context.webServicePage(QStringLiteral("/ad/2.html")));
+}
+
+void MainWindow::setBarVisible(bool visible) {
+    if (visible)
+        m_objects.siteGrid.show();
+    else
+        m_objects.siteGrid.hide();
+    for (QWidget* w : {static_cast<QWidget*>(m_siteNameLabel), static_cast<QWidget*>(m_siteNameEdit),
+                       static_cast<QWidget*>(m_downloadButton),
+                       static_cast<QWidget*>(m_addSiteButton),
+                       static_cast<QWidget*>(m_deleteSiteButton)})
+        w->setVisible(visible);
+}
+
+void MainWindow::onPageChanged(int index) {
+    // Visibility only: the delete button keeps its enabled state across switches.
+    if (index == 0) {
+        setBarVisible(true);
+        m_saveProfileButton->hide();
+    } else if (index == 1) {
+        setBarVisible(false);
+        m_saveProfileButton->show();
+        m_profile->returnToListMode();
+    } else {
+        // The information page is shown alone, without the catalog's list and bar over it.
+        setBarVisible(false);
+        m_saveProfileButton->hide();
+    }
+}
+
+void MainWindow::onSiteListClick() {
+    const catalog::SiteClick click = catalog::classifySiteClick(m_objects.siteGrid);
+    if (click.kind == catalog::SiteClick::NotASite) {
+        m_deleteSiteButton->setEnabled(false);
+        return;
+    }
+    m_deleteSiteButton->setEnabled(true);
+    if (click.kind == catalog::SiteClick::EditSite)
+        catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Edit, click.siteId, this,
+                                [this] { onSiteSaved(); });
+    else if (click.kind == catalog::SiteClick::ManageAccounts)
+        openAccountManagerFor(click.siteName, click.siteId);
+}
+
+void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* handled) {
+    platform::GridControl& grid = m_objects.siteGrid;
+    const QString address = grid.cellTag(row, col);
+    grid.setTag(address);
+    if (handled)
+        *handled = true;
+    // Only web addresses go to the desktop's browser; anything else in a tag is ignored.
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+        m_context.openExternalUrl(url);
+}
+
+void MainWindow::openAccountManagerFor(const QString& siteName, const QString& siteId) {
+    accounts::openAccountManager(m_context, m_objects.accountGrid, siteName, siteId,
+                                 m_profile->password(), this,
+                                 [this] { onAccountManagerClosed(); });
+}
+
+void MainWindow::onAddSite() {
+    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Add, QString(), this,
+                            [this] { onSiteSaved(); });
+}
+
+void MainWindow::onDeleteSite() {
+    catalog::deleteSelectedSite(m_context, m_objects.siteGrid);
+}
+
+void MainWindow::onSaveProfile() {
+    const bool saved = m_profile->save(m_context.databasePath());
+    m_statusPart0->setText(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
+}
+
+void MainWindow::onSiteSaved() {
+    if (m_filter)
+        m_filter->cancel();
+    catalog::resetSiteList(m_objects.siteGrid);
+    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
+    if (m_refreshWorkbenchList)
+        m_refreshWorkbenchList();
+}
+
+void MainWindow::onAccountManagerClosed() {
+    // The full list with current counts, even while the site-name box holds a filter text.
+    if (m_filter)
+        m_filter->cancel();
+    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
+}
+
+} // namespace shell

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+// A statement's values, bound in order to its ?1, ?2, ... parameters. A QString binds as
+// text, an integer type as an integer, a null QVariant as NULL. Values never enter SQL text.
+using Params = std::vector<QVariant>;
+
+// The rows of one prepared statement. Empty when the statement could not be prepared.
+class DbRecordSet {
+public:
+    DbRecordSet() = default;
+    ~DbRecordSet();
+    DbRecordSet(DbRecordSet&& other) noexcept;
+    DbRecordSet& operator=(DbRecordSet&& other) noexcept;
+    DbRecordSet(const DbRecordSet&) = delete;
+    DbRecordSet& operator=(const DbRecordSet&) = delete;
+
+    bool isEmpty() const { return m_stmt == nullptr; }
+
+    // Runs the statement to its end counting rows, rewinds it and keeps the count.
+    int countRows();
+    // The kept count; 0 for an empty record set or before countRows().
+    int rowCount() const { return m_rowCount; }
+    // Steps to the next row; answers whether there is a current row.
+    bool next();
+    bool hasRow() const { return m_hasRow; }
+    // The named column of the current row (the first column of that name). A missing name,
+    // NULL or no current row gives the empty text or 0.
+    QString getText(const QString& column) const;
+    qint64 getInt(const QString& column) const;
+    void close();
+
+private:
+    friend class DbConnection;
+    explicit DbRecordSet(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    int columnIndex(const QString& column) const;
+
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rowCount = 0;
+    bool m_hasRow = false;
+    bool m_finished = false;
+};
+
+// One connection to an existing database file, for one operation.
+class DbConnection {
+public:
+    DbConnection() = default;
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Closes any held connection, then opens `path` read-write. A missing file is never
+    // created: the open fails and the object stays closed.
+    bool open(const QString& path);
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement with its values; true exactly when it ran without error.
+    // False at once on a closed connection or an empty text.
+    bool execute(const char* sql, const Params& params = {});
+    // The prepared statement with its values bound; empty on a closed connection or when the
+    // text does not compile.
+    DbRecordSet query(const char* sql, const Params& params = {});
+    // The key of the most recent insert on this connection; 0 when closed.
+    qint64 lastInsertId() const;
+    // SQLite's message for the last failure, for diagnostics only (never shown to users).
+    QString lastError() const;
+    void close();
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// BEGIN IMMEDIATE on creation; rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(DbConnection& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isActive() const { return m_active; }
+    // Answers whether the commit went through; a failed commit is rolled back.
+    bool commit();
+
+private:
+    DbConnection& m_db;
+    bool m_active = false;
+};
+
+} // namespace store

@@ -1,0 +1,114 @@
+#include "platform/http_get.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+// The address exactly as given; an invalid one when it cannot be sent as an HTTP request.
+QUrl requestUrl(const QString& text) {
+    if (text.isEmpty())
+        return QUrl();
+    QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QUrl();
+    return url;
+}
+
+// Whether the server answered with a complete HTTP response. An error status (404, 500)
+// still brings its page; transport failures, time-outs and broken transfers do not.
+bool isCompleteAnswer(const QNetworkReply& reply) {
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::NoError)
+        return true;
+    // 1-99 are connection errors, 101-199 proxy errors; ProtocolFailure is a garbled response.
+    return error >= QNetworkReply::ContentAccessDenied && error != QNetworkReply::ProtocolFailure;
+}
+
+std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) {
+    // A request must never wait forever.
+    return timeout.count() > 0 ? timeout : kDefaultHttpTimeout;
+}
+
+void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::milliseconds timeout,
+              std::function<void(HttpBody)> done) {
+    QNetworkRequest request(url);
+    // Redirects are followed as a browser would, but never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The transfer time-out fires when the server goes quiet; the guard timer below bounds a
+    // server that keeps trickling bytes.
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+
+    QNetworkReply* reply = network.get(request);
+    auto* guard = new QTimer(reply);
+    guard->setSingleShot(true);
+    QObject::connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, done = std::move(done)]() mutable {
+                         HttpBody body;
+                         if (isCompleteAnswer(*reply))
+                             body = reply->readAll();
+                         reply->deleteLater();
+                         // finished comes once per reply; moving out makes a second call
+                         // impossible even so.
+                         auto callback = std::exchange(done, nullptr);
+                         if (callback)
+                             callback(std::move(body));
+                     });
+    guard->start(timeout);
+}
+
+} // namespace
+
+HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout) {
+    const QUrl target = requestUrl(url);
+    if (!target.isValid())
+        return std::nullopt;
+    // Qt's network stack and the local event loop need the application object.
+    if (!QCoreApplication::instance()) {
+        qWarning("httpGetBlocking needs a QCoreApplication");
+        return std::nullopt;
+    }
+
+    QNetworkAccessManager network;
+    QEventLoop loop;
+    HttpBody result;
+    bool finished = false;
+    startGet(network, target, effectiveTimeout(timeout), [&](HttpBody body) {
+        result = std::move(body);
+        finished = true;
+        loop.quit();
+    });
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+
+void httpGetAsync(QNetworkAccessManager& network, const QString& url,
+                  std::chrono::milliseconds timeout, std::function<void(HttpBody)> done) {
+    const QUrl target = requestUrl(url);
+    if (!target.isValid()) {
+        // Answered from the event loop like every other outcome, never from inside this call.
+        QMetaObject::invokeMethod(
+            &network, [done = std::move(done)] { if (done) done(std::nullopt); },
+            Qt::QueuedConnection);
+        return;
+    }
+    startGet(network, target, effectiveTimeout(timeout), std::move(done));
+}
+
+} // namespace platform

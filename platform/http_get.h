@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+// The whole body of a GET, or nothing when no HTTP answer arrived (no route, refused,
+// time-out, bad address). The HTTP status is not examined: a 404 page is a body too.
+using HttpBody = std::optional<QByteArray>;
+
+inline constexpr std::chrono::milliseconds kDefaultHttpTimeout{5000};
+
+// Blocks the calling thread until the answer or the time-out. Meant for the moments before
+// any window exists (the start-up check); windows use httpGetAsync. A QCoreApplication must
+// exist (without one the answer is nothing).
+HttpBody httpGetBlocking(const QString& url,
+                         std::chrono::milliseconds timeout = kDefaultHttpTimeout);
+
+// Sends the GET and calls `done` once on the calling thread's event loop (never from inside
+// this call). When `network` is destroyed first, `done` is not called.
+void httpGetAsync(QNetworkAccessManager& network, const QString& url,
+                  std::chrono::milliseconds timeout, std::function<void(HttpBody)> done);
+
+} // namespace platform

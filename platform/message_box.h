@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+namespace platform {
+
+enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageIcon { None, Information, Warning };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+struct MessageRecord {
+    QString text;
+    QString caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+
+// Every message box of the program goes through this seam, so tests can answer it.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual MessageAnswer show(const QString& text, const QString& caption = QStringLiteral("信息："),
+                               MessageButtons buttons = MessageButtons::Ok,
+                               MessageIcon icon = MessageIcon::None) = 0;
+};
+
+// Modal boxes on screen, task-modal and without an owner window.
+class ScreenMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
+                       MessageIcon icon) override;
+};
+
+// Records every message and answers from a queue (Ok, or Yes for a question, when empty).
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
+                       MessageIcon icon) override;
+
+    void queueAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
+    const std::deque<MessageRecord>& shown() const { return m_shown; }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); }
+
+private:
+    std::deque<MessageAnswer> m_answers;
+    std::deque<MessageRecord> m_shown;
+};
+
+} // namespace platform

@@ -1,0 +1,132 @@
+#include "local_http_server.h"
+#include "program_dir.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+#include "shell/app_context.h"
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether some process holds the single-instance lock right now.
+bool instanceLockHeld() {
+    const QString path = platform::SingleInstanceGuard::lockFilePath(
+        QString::fromLatin1(shell::kInstanceName));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (!held)
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return held;
+}
+
+// A program directory holding a copy of the built lumarc, a Config.ini aimed at `upUrl`
+// and a stand-in updater that leaves a marker file when started.
+struct InstalledCopy {
+    testsupport::TempProgramDir dir;
+
+    explicit InstalledCopy(const QString& upUrl) {
+        const QString built = QDir(testsupport::binaryDir()).filePath(QStringLiteral("bin/lumarc"));
+        if (!QFile::copy(built, dir.file(QStringLiteral("lumarc"))))
+            qFatal("cannot copy %s", qPrintable(built));
+        QFile::setPermissions(dir.file(QStringLiteral("lumarc")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        dir.writeFile(QStringLiteral("Config.ini"),
+                      QStringLiteral("[Config]\r\nUpUrl=%1\r\nVer=1.0\r\n").arg(upUrl).toLatin1());
+        dir.writeFile(QStringLiteral("upgrader"),
+                      "#!/bin/sh\ntouch \"$(dirname \"$0\")/upgrader-started\"\n");
+        QFile::setPermissions(dir.file(QStringLiteral("upgrader")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void start(QProcess& p) const {
+        p.setProgram(dir.file(QStringLiteral("lumarc")));
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start();
+    }
+    bool updaterStarted() const { return QFile::exists(dir.file(QStringLiteral("upgrader-started"))); }
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void handsOverToUpdaterWithoutWindow() {
+        testsupport::LocalHttpServer server;
+        server.serve(QStringLiteral("/updata/soft_admin/ck.asp"), "http://h/p.zip|1|2.0|lumarc");
+        InstalledCopy copy(server.baseUrl() + QStringLiteral("/updata"));
+
+        QProcess lumarc;
+        copy.start(lumarc);
+        // A main window would keep the process running; handing over ends it at once.
+        QVERIFY(lumarc.waitForFinished(60000));
+        QCOMPARE(lumarc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lumarc.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(copy.updaterStarted(), 10000);
+        QVERIFY(!instanceLockHeld()); // the guard had not run yet
+    }
+
+    void secondCopyEndsSilentlyAndThirdStartsAfterFirstEnds() {
+        testsupport::LocalHttpServer server;
+        server.serve(QStringLiteral("/updata/soft_admin/ck.asp"), "http://h/p.zip|1|1.0|lumarc");
+        InstalledCopy copy(server.baseUrl() + QStringLiteral("/updata"));
+
+        QProcess first;
+        copy.start(first);
+        QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        copy.start(second);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(server.requestCount() >= 2); // the second copy asked the server first
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(!instanceLockHeld());
+
+        QProcess third;
+        copy.start(third);
+        QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+        QCOMPARE(third.state(), QProcess::Running);
+        third.terminate();
+        QVERIFY(third.waitForFinished(30000));
+        QVERIFY(!copy.updaterStarted());
+    }
+
+    void gridFailureShowsMessageAndOpensNoWindow() {
+        platform::ScriptedMessageBoxes messages;
+        shell::AppContext context;
+        context.messages = &messages;
+        QStringList calls;
+        shell::StartupSteps steps;
+        steps.checkForUpdate = [&] { calls << "check"; return false; };
+        steps.launchUpdater = [&] { calls << "launch"; };
+        steps.ensureSingleInstance = [&] { calls << "guard"; return true; };
+        steps.gridAvailable = [&] { calls << "grid"; return false; };
+        steps.openMainWindow = [&] { calls << "window"; };
+        QCOMPARE(shell::runStartup(context, steps), shell::StartupOutcome::GridUnavailable);
+        QCOMPARE(calls, (QStringList{"check", "guard", "grid"}));
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("系统注册组件失败，不能正常运行，尝试关闭杀毒软件，在试试！")});
+        QCOMPARE(messages.shown().front().icon, platform::MessageIcon::None);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

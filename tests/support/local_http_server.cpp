@@ -1,0 +1,84 @@
+#include "local_http_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+LocalHttpServer::LocalHttpServer() : m_server(std::make_unique<httplib::Server>()) {
+    m_server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(m_mutex);
+        ++m_requests;
+        m_lastTarget = req.target;
+        auto it = m_routes.find(req.path);
+        if (it == m_routes.end()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.status = it->second.first;
+        res.set_content(it->second.second.first, it->second.second.second.c_str());
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // This httplib has no wait_until_ready(): poll until the accept loop runs, so that the
+    // destructor's stop() is not lost on a loop that has not started yet.
+    for (int i = 0; m_port > 0 && !m_server->is_running() && i < 5000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+LocalHttpServer::~LocalHttpServer() {
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LocalHttpServer::serve(const QString& path, const QByteArray& body, int status,
+                            const QString& contentType) {
+    std::lock_guard lock(m_mutex);
+    m_routes[path.toStdString()] = {status, {body.toStdString(), contentType.toStdString()}};
+}
+
+QString LocalHttpServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString LocalHttpServer::lastTarget() const {
+    std::lock_guard lock(m_mutex);
+    return QString::fromStdString(m_lastTarget);
+}
+
+int LocalHttpServer::requestCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+SilentServer::SilentServer() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(m_fd, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+}
+
+SilentServer::~SilentServer() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QString SilentServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+} // namespace testsupport

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+// A real HTTP server on 127.0.0.1 with a free port, serving fixed bodies per path, for the
+// life of the object. Paths are matched without their query string; the last request's full
+// target (path and query) is recorded.
+class LocalHttpServer {
+public:
+    LocalHttpServer();
+    ~LocalHttpServer();
+
+    // Serves `body` with `status` for GET `path`.
+    void serve(const QString& path, const QByteArray& body, int status = 200,
+               const QString& contentType = QStringLiteral("text/html; charset=gbk"));
+    QString baseUrl() const; // "http://127.0.0.1:<port>"
+    int port() const { return m_port; }
+    QString lastTarget() const;
+    int requestCount() const;
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::pair<int, std::pair<std::string, std::string>>> m_routes;
+    std::string m_lastTarget;
+    int m_requests = 0;
+};
+
+// A listening socket on 127.0.0.1 that never accepts or answers: connections complete in the
+// kernel's backlog and then hang, as a stuck server would.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    QString baseUrl() const;
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace testsupport

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A throw-away program directory: optionally a dat.db made from the project's schema.sql.
+class TempProgramDir {
+public:
+    TempProgramDir();
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const;
+    // dat.db created from lumarc/store/schema.sql; answers the database path.
+    QString createDatabase();
+    QString databasePath() const { return file(QStringLiteral("dat.db")); }
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    QByteArray readFile(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The project's source and build directories, passed by CTest.
+QString sourceDir();
+QString binaryDir();
+
+// Runs `sql` (several statements allowed) directly on the database file at `path`, outside
+// the program's own database layer. Answers success.
+bool runSql(const QString& path, const QString& sql);
+
+} // namespace testsupport

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace update {
+
+// The settings of the version query, read fresh from Config.ini at every check.
+struct UpdateSettings {
+    QString upUrl;
+    QString ver;
+    QString token;
+};
+
+// The update server's reply, fields used exactly as received.
+struct UpdateInfo {
+    QString packageUrl;
+    QString updateValue;
+    QString newVersion;
+    QString programName;
+};
+
+struct UpdateCheckResult {
+    bool newerOffered = false;
+    UpdateSettings settings;
+    std::optional<UpdateInfo> info; // present when the reply had at least four fields
+};
+
+inline constexpr auto kSettingsFileName = "Config.ini";
+inline constexpr auto kSettingsSection = "Config";
+inline constexpr auto kDefaultVersion = "1.0";
+inline constexpr auto kDefaultToken = "tavrinoskelp";
+// A check that gets no answer in this time counts as "no newer version": a server that
+// accepts and never answers must not keep the program from starting.
+inline constexpr std::chrono::milliseconds kCheckTimeout{5000};
+
+QString settingsFilePath(const QString& programDir);
+
+// Reads UpUrl, Ver and Token of section Config, each with its default.
+UpdateSettings readUpdateSettings(const QString& programDir, const QString& defaultUpUrl);
+
+// Writes Ver, Update, Token and UpUrl into section Config, in that order, keeping every
+// other line of the file. Failed writes are ignored.
+void saveUpdateSettings(const QString& programDir, const UpdateSettings& settings,
+                        const UpdateInfo& info);
+
+// upUrl + "/soft_admin/ck.asp?token=" + token + "&tp=verupdata", joined as they are.
+QString versionQueryUrl(const UpdateSettings& settings);
+
+// The fields of a reply body: cut at the first zero byte, decoded from GBK, split at "|";
+// the text after the last "|" is a field only when it is not empty.
+QStringList splitReply(const QByteArray& body);
+
+// A version text as a number: full-width characters made ASCII, the leading decimal number
+// read as atof does, rounded to single precision.
+float versionNumber(const QString& text);
+
+// Parses a reply body against the installed version.
+UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray& body);
+
+// The whole query: settings, GET with a bounded time-out, parse, compare.
+UpdateCheckResult checkForUpdate(const QString& programDir, const QString& defaultUpUrl,
+                                 std::chrono::milliseconds timeout = kCheckTimeout);
+
+// Starts the updater program of the program directory; answers whether it started.
+// The caller ends the process afterwards, whatever the answer.
+bool startUpdater(const QString& programDir);
+
+} // namespace update
