@@ -138,7 +138,7 @@ QString decode(const QByteArray& bytes) {
     out.reserve(bytes.size());
     for (const char c : bytes)
         out.append(static_cast<unsigned char>(c) < 0x80 ? QChar(QLatin1Char(c))
-                                                    : QChar(QChar::ReplacementCharacter));
+                                                        : QChar(QChar::ReplacementCharacter));
     return out;
 }
 
@@ -153,11 +153,10 @@ QString truncateToBytes(const QString& text, int maxBytes) {
     int used = 0;
     while (index < text.size()) {
         // A surrogate pair is one character and is kept or dropped as a whole.
-        const qsizetype units =
-            (text.at(index).isHighSurrogate() && index + 1 < text.size() &&
-             text.at(index + 1).isLowSurrogate())
-                ? 2
-                : 1;
+        const qsizetype units = (text.at(index).isHighSurrogate() && index + 1 < text.size() &&
+                                 text.at(index + 1).isLowSurrogate())
+                                    ? 2
+                                    : 1;
         const int bytes = codePointBytes(text, index, units);
         if (used + bytes > maxBytes)
             break;

@@ -26,16 +26,14 @@ constexpr int kDefaultRows = 10; // header row + 9 data rows
 constexpr int kDefaultCols = 5;  // number column + 4 data columns
 constexpr int kDefaultNumberColWidth = 30;
 
-bool widgetsUsable()
-{
+bool widgetsUsable() {
     const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 // Alignment settings come in groups of three (top, centre, bottom) for general, left, centre
 // and right; "general" aligns text left, and that is all the lists hold.
-Qt::Alignment alignmentFromSetting(int setting)
-{
+Qt::Alignment alignmentFromSetting(int setting) {
     static constexpr Qt::AlignmentFlag kHorizontal[] = {Qt::AlignLeft, Qt::AlignLeft,
                                                         Qt::AlignHCenter, Qt::AlignRight};
     static constexpr Qt::AlignmentFlag kVertical[] = {Qt::AlignTop, Qt::AlignVCenter,
@@ -50,8 +48,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
+               const QModelIndex& index) const override {
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, plain, index);
@@ -65,7 +62,8 @@ public:
     struct Column {
         std::optional<Qt::Alignment> alignment;
         int cellType = kCellText;
-        QColor linkColor; // last range colour given to the column; later rows of a link column take it
+        QColor
+            linkColor; // last range colour given to the column; later rows of a link column take it
     };
 
     QPointer<QTableWidget> table;
@@ -98,15 +96,13 @@ public:
 
     int rowCount() const { return table ? table->rowCount() + 1 : 0; }
     int colCount() const { return table ? table->columnCount() + 1 : 0; }
-    bool exists(int row, int col) const
-    {
+    bool exists(int row, int col) const {
         return table && row >= 0 && col >= 0 && row < rowCount() && col < colCount();
     }
 
     // The item that holds cell (row, col); null for the corner, a missing cell, or a data
     // cell never written when `create` is false.
-    QTableWidgetItem* item(int row, int col, bool create)
-    {
+    QTableWidgetItem* item(int row, int col, bool create) {
         if (!exists(row, col) || (row == 0 && col == 0))
             return nullptr;
         if (row == 0)
@@ -125,14 +121,12 @@ public:
         return cell;
     }
 
-    const Column* findColumn(int col) const
-    {
+    const Column* findColumn(int col) const {
         const auto found = columns.find(col);
         return found == columns.end() ? nullptr : &found->second;
     }
 
-    void applyColumnLook(QTableWidgetItem* cell, int col) const
-    {
+    void applyColumnLook(QTableWidgetItem* cell, int col) const {
         const Column* column = findColumn(col);
         cell->setTextAlignment(column != nullptr && column->alignment
                                    ? *column->alignment
@@ -147,24 +141,21 @@ public:
         }
     }
 
-    void restyleColumn(int col)
-    {
+    void restyleColumn(int col) {
         for (int row = 0; row < table->rowCount(); ++row)
             if (QTableWidgetItem* cell = table->item(row, col - 1))
                 applyColumnLook(cell, col);
     }
 
     // Header items exist for every column so that an unset header is empty, not a number.
-    void ensureHeaders()
-    {
+    void ensureHeaders() {
         for (int col = 0; col < table->columnCount(); ++col)
             if (table->horizontalHeaderItem(col) == nullptr)
                 table->setHorizontalHeaderItem(col, new QTableWidgetItem);
     }
 
     // Column 0 shows the row number; rows below a change need it again.
-    void syncRowNumbers(int fromTableRow)
-    {
+    void syncRowNumbers(int fromTableRow) {
         for (int row = std::max(0, fromTableRow); row < table->rowCount(); ++row) {
             QTableWidgetItem* header = table->verticalHeaderItem(row);
             if (header == nullptr) {
@@ -176,13 +167,11 @@ public:
         }
     }
 
-    void applyEditing()
-    {
+    void applyEditing() {
         table->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : editableTriggers);
     }
 
-    void applySelection()
-    {
+    void applySelection() {
         switch (selectionMode) {
         case 1:
             table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -199,33 +188,29 @@ public:
         }
     }
 
-    void applyResizing()
-    {
+    void applyResizing() {
         const auto mode = allowUserResizing ? QHeaderView::Interactive : QHeaderView::Fixed;
         table->horizontalHeader()->setSectionResizeMode(mode);
         table->verticalHeader()->setSectionResizeMode(mode);
         table->horizontalHeader()->setStretchLastSection(extendLastCol);
     }
 
-    void applyScrollBars()
-    {
+    void applyScrollBars() {
         table->setHorizontalScrollBarPolicy((scrollBars & 1) != 0 ? Qt::ScrollBarAsNeeded
                                                                   : Qt::ScrollBarAlwaysOff);
         table->setVerticalScrollBarPolicy((scrollBars & 2) != 0 ? Qt::ScrollBarAsNeeded
                                                                 : Qt::ScrollBarAlwaysOff);
     }
 
-    void applyFocusRect()
-    {
+    void applyFocusRect() {
         QAbstractItemDelegate* old = table->itemDelegate();
-        table->setItemDelegate(displayFocusRect
-                                   ? new QStyledItemDelegate(table)
-                                   : static_cast<QStyledItemDelegate*>(new NoFocusRectDelegate(table)));
+        table->setItemDelegate(
+            displayFocusRect ? new QStyledItemDelegate(table)
+                             : static_cast<QStyledItemDelegate*>(new NoFocusRectDelegate(table)));
         delete old;
     }
 
-    void applyFonts()
-    {
+    void applyFonts() {
         if (font)
             table->setFont(*font);
         QFont headerFont = table->font();
@@ -238,8 +223,7 @@ public:
         table->verticalHeader()->setDefaultSectionSize(rowHeight);
     }
 
-    void applyBackColors()
-    {
+    void applyBackColors() {
         // Data row 1 is table row 0, painted with Base; row 2 with AlternateBase, and so on.
         QPalette palette = table->palette();
         palette.setColor(QPalette::Base, backColor1);
@@ -248,8 +232,7 @@ public:
         table->setAlternatingRowColors(true);
     }
 
-    void applyAll()
-    {
+    void applyAll() {
         applyEditing();
         applySelection();
         applyResizing();
@@ -261,17 +244,16 @@ public:
         syncRowNumbers(0);
     }
 
-    void notifyClick(GridControl& grid, int row, int col)
-    {
-        if (const Column* column = findColumn(col); column != nullptr && column->cellType == kCellLink) {
+    void notifyClick(GridControl& grid, int row, int col) {
+        if (const Column* column = findColumn(col);
+            column != nullptr && column->cellType == kCellLink) {
             bool handled = false;
             emit grid.linkCellClicked(row, col, grid.cellText(row, col), &handled);
         }
         emit grid.clicked();
     }
 
-    void updateCursor(int col)
-    {
+    void updateCursor(int col) {
         const Column* column = findColumn(col);
         if (column != nullptr && column->cellType == kCellLink)
             table->viewport()->setCursor(Qt::PointingHandCursor);
@@ -282,19 +264,18 @@ public:
 
 GridControl::GridControl(QObject* parent) : QObject(parent), m_impl(new Impl) {}
 
-GridControl::~GridControl()
-{
+GridControl::~GridControl() {
     destroyControl();
     delete m_impl;
 }
 
 bool GridControl::create(QWidget* parent, int left, int top, int width, int height,
-                         MessageBoxes& messages)
-{
+                         MessageBoxes& messages) {
     destroyControl();
     if (!widgetsUsable()) {
-        messages.show(QStringLiteral("FlexCell表格控件不存在或没有注册，请先注册控件后再运行此程序！"),
-                      QStringLiteral("错误"), MessageButtons::Ok, MessageIcon::Warning);
+        messages.show(
+            QStringLiteral("FlexCell表格控件不存在或没有注册，请先注册控件后再运行此程序！"),
+            QStringLiteral("错误"), MessageButtons::Ok, MessageIcon::Warning);
         return false;
     }
 
@@ -325,7 +306,8 @@ bool GridControl::create(QWidget* parent, int left, int top, int width, int heig
 
     connect(table, &QTableWidget::cellClicked, this,
             [this](int row, int col) { m_impl->notifyClick(*this, row + 1, col + 1); });
-    connect(table, &QTableWidget::cellDoubleClicked, this, [this](int, int) { emit doubleClicked(); });
+    connect(table, &QTableWidget::cellDoubleClicked, this,
+            [this](int, int) { emit doubleClicked(); });
     connect(table, &QTableWidget::cellEntered, this,
             [this](int, int col) { m_impl->updateCursor(col + 1); });
     connect(table, &QAbstractItemView::viewportEntered, this, [this] { m_impl->updateCursor(0); });
@@ -335,47 +317,39 @@ bool GridControl::create(QWidget* parent, int left, int top, int width, int heig
     return true;
 }
 
-bool GridControl::isCreated() const
-{
+bool GridControl::isCreated() const {
     return !m_impl->table.isNull();
 }
 
-QTableWidget* GridControl::widget() const
-{
+QTableWidget* GridControl::widget() const {
     return m_impl->table.data();
 }
 
-void GridControl::destroyControl()
-{
+void GridControl::destroyControl() {
     delete m_impl->table.data();
     m_impl->table.clear();
 }
 
-void GridControl::show()
-{
+void GridControl::show() {
     if (m_impl->table)
         m_impl->table->show();
 }
 
-void GridControl::hide()
-{
+void GridControl::hide() {
     if (m_impl->table)
         m_impl->table->hide();
 }
 
-void GridControl::refresh()
-{
+void GridControl::refresh() {
     if (m_impl->table)
         m_impl->table->viewport()->update();
 }
 
-int GridControl::rows() const
-{
+int GridControl::rows() const {
     return m_impl->rowCount();
 }
 
-void GridControl::setRows(int rows)
-{
+void GridControl::setRows(int rows) {
     if (!m_impl->table)
         return;
     const int before = m_impl->table->rowCount();
@@ -383,13 +357,11 @@ void GridControl::setRows(int rows)
     m_impl->syncRowNumbers(before);
 }
 
-int GridControl::cols() const
-{
+int GridControl::cols() const {
     return m_impl->colCount();
 }
 
-void GridControl::setCols(int cols)
-{
+void GridControl::setCols(int cols) {
     if (!m_impl->table)
         return;
     const int count = std::max(cols, 1);
@@ -398,166 +370,140 @@ void GridControl::setCols(int cols)
     m_impl->ensureHeaders();
 }
 
-void GridControl::setAllowUserResizing(bool on)
-{
+void GridControl::setAllowUserResizing(bool on) {
     m_impl->allowUserResizing = on;
     if (m_impl->table)
         m_impl->applyResizing();
 }
 
-void GridControl::setBoldFixedCell(bool on)
-{
+void GridControl::setBoldFixedCell(bool on) {
     m_impl->boldFixedCell = on;
     if (m_impl->table)
         m_impl->applyFonts();
 }
 
-void GridControl::setDisplayFocusRect(bool on)
-{
+void GridControl::setDisplayFocusRect(bool on) {
     m_impl->displayFocusRect = on;
     if (m_impl->table)
         m_impl->applyFocusRect();
 }
 
-void GridControl::setDisplayDateTimeMask(bool on)
-{
+void GridControl::setDisplayDateTimeMask(bool on) {
     m_impl->displayDateTimeMask = on;
 }
 
-void GridControl::setExtendLastCol(bool on)
-{
+void GridControl::setExtendLastCol(bool on) {
     m_impl->extendLastCol = on;
     if (m_impl->table)
         m_impl->applyResizing();
 }
 
-void GridControl::setReadOnly(bool on)
-{
+void GridControl::setReadOnly(bool on) {
     m_impl->readOnly = on;
     if (m_impl->table)
         m_impl->applyEditing();
 }
 
-bool GridControl::isReadOnly() const
-{
+bool GridControl::isReadOnly() const {
     return m_impl->readOnly;
 }
 
-void GridControl::setDisplayRowIndex(bool on)
-{
+void GridControl::setDisplayRowIndex(bool on) {
     m_impl->displayRowIndex = on;
     if (m_impl->table)
         m_impl->syncRowNumbers(0);
 }
 
-void GridControl::setDrawMode(int mode)
-{
+void GridControl::setDrawMode(int mode) {
     m_impl->drawMode = mode;
 }
 
-void GridControl::setAppearance(int appearance)
-{
+void GridControl::setAppearance(int appearance) {
     m_impl->appearance = appearance;
 }
 
-void GridControl::setFixedRowColStyle(int style)
-{
+void GridControl::setFixedRowColStyle(int style) {
     m_impl->fixedRowColStyle = style;
 }
 
-void GridControl::setScrollBarStyle(int style)
-{
+void GridControl::setScrollBarStyle(int style) {
     m_impl->scrollBarStyle = style;
 }
 
-void GridControl::setScrollBars(int bars)
-{
+void GridControl::setScrollBars(int bars) {
     m_impl->scrollBars = bars;
     if (m_impl->table)
         m_impl->applyScrollBars();
 }
 
-void GridControl::setSelectionMode(int mode)
-{
+void GridControl::setSelectionMode(int mode) {
     m_impl->selectionMode = mode;
     if (m_impl->table)
         m_impl->applySelection();
 }
 
-QFont GridControl::defaultFont() const
-{
+QFont GridControl::defaultFont() const {
     if (m_impl->table)
         return m_impl->table->font();
     return m_impl->font.value_or(QFont());
 }
 
-void GridControl::setDefaultFont(const QFont& font)
-{
+void GridControl::setDefaultFont(const QFont& font) {
     m_impl->font = font;
     if (m_impl->table)
         m_impl->applyFonts();
 }
 
-void GridControl::setBackColor1(const QColor& color)
-{
+void GridControl::setBackColor1(const QColor& color) {
     m_impl->backColor1 = color;
     if (m_impl->table)
         m_impl->applyBackColors();
 }
 
-void GridControl::setBackColor2(const QColor& color)
-{
+void GridControl::setBackColor2(const QColor& color) {
     m_impl->backColor2 = color;
     if (m_impl->table)
         m_impl->applyBackColors();
 }
 
-QColor GridControl::backColor1() const
-{
+QColor GridControl::backColor1() const {
     return m_impl->backColor1;
 }
 
-QColor GridControl::backColor2() const
-{
+QColor GridControl::backColor2() const {
     return m_impl->backColor2;
 }
 
-QString GridControl::tag() const
-{
+QString GridControl::tag() const {
     return m_impl->tag;
 }
 
-void GridControl::setTag(const QString& tag)
-{
+void GridControl::setTag(const QString& tag) {
     m_impl->tag = tag;
 }
 
-void GridControl::setColumnAlignment(int col, int alignment)
-{
+void GridControl::setColumnAlignment(int col, int alignment) {
     if (!m_impl->table || col < 1 || col >= cols())
         return;
     m_impl->columns[col].alignment = alignmentFromSetting(alignment);
     m_impl->restyleColumn(col);
 }
 
-void GridControl::setColumnCellType(int col, int cellType)
-{
+void GridControl::setColumnCellType(int col, int cellType) {
     if (!m_impl->table || col < 1 || col >= cols())
         return;
     m_impl->columns[col].cellType = cellType;
     m_impl->restyleColumn(col);
 }
 
-int GridControl::columnCellType(int col) const
-{
+int GridControl::columnCellType(int col) const {
     if (!m_impl->table || col < 1 || col >= cols())
         return kCellText;
     const Impl::Column* column = m_impl->findColumn(col);
     return column != nullptr ? column->cellType : kCellText;
 }
 
-void GridControl::setColumnWidth(int col, int width)
-{
+void GridControl::setColumnWidth(int col, int width) {
     if (!m_impl->table || col < 0 || col >= cols())
         return;
     if (col == 0) {
@@ -568,8 +514,7 @@ void GridControl::setColumnWidth(int col, int width)
     }
 }
 
-int GridControl::columnWidth(int col) const
-{
+int GridControl::columnWidth(int col) const {
     if (!m_impl->table || col < 0 || col >= cols())
         return 0;
     if (col == 0)
@@ -577,16 +522,14 @@ int GridControl::columnWidth(int col) const
     return m_impl->table->columnWidth(col - 1);
 }
 
-QString GridControl::cellText(int row, int col) const
-{
+QString GridControl::cellText(int row, int col) const {
     if (row == 0 && col == 0)
         return m_impl->table ? m_impl->cornerText : QString();
     const QTableWidgetItem* cell = m_impl->item(row, col, false);
     return cell != nullptr ? cell->text() : QString();
 }
 
-void GridControl::setCellText(int row, int col, const QString& text)
-{
+void GridControl::setCellText(int row, int col, const QString& text) {
     if (!m_impl->exists(row, col))
         return;
     if (row == 0 && col == 0) {
@@ -599,16 +542,14 @@ void GridControl::setCellText(int row, int col, const QString& text)
     }
 }
 
-QString GridControl::cellTag(int row, int col) const
-{
+QString GridControl::cellTag(int row, int col) const {
     if (row == 0 && col == 0)
         return m_impl->table ? m_impl->cornerTag : QString();
     const QTableWidgetItem* cell = m_impl->item(row, col, false);
     return cell != nullptr ? cell->data(kTagRole).toString() : QString();
 }
 
-void GridControl::setCellTag(int row, int col, const QString& tag)
-{
+void GridControl::setCellTag(int row, int col, const QString& tag) {
     if (!m_impl->exists(row, col))
         return;
     if (row == 0 && col == 0)
@@ -617,8 +558,7 @@ void GridControl::setCellTag(int row, int col, const QString& tag)
         m_impl->item(row, col, true)->setData(kTagRole, tag);
 }
 
-QColor GridControl::cellForeColor(int row, int col) const
-{
+QColor GridControl::cellForeColor(int row, int col) const {
     if (!m_impl->exists(row, col))
         return {};
     if (const QTableWidgetItem* cell = m_impl->item(row, col, false)) {
@@ -629,25 +569,21 @@ QColor GridControl::cellForeColor(int row, int col) const
     return m_impl->table->palette().color(QPalette::Text);
 }
 
-int GridControl::activeRow() const
-{
+int GridControl::activeRow() const {
     return m_impl->table ? m_impl->table->currentRow() + 1 : 0;
 }
 
-int GridControl::activeCol() const
-{
+int GridControl::activeCol() const {
     return m_impl->table ? m_impl->table->currentColumn() + 1 : 0;
 }
 
-QString GridControl::activeCellTag() const
-{
+QString GridControl::activeCellTag() const {
     if (activeRow() == 0 || activeCol() == 0)
         return {};
     return cellTag(activeRow(), activeCol());
 }
 
-void GridControl::setActiveCell(int row, int col)
-{
+void GridControl::setActiveCell(int row, int col) {
     if (!m_impl->table)
         return;
     if (row >= 1 && col >= 1 && row < rows() && col < cols())
@@ -657,8 +593,7 @@ void GridControl::setActiveCell(int row, int col)
 }
 
 void GridControl::setRangeForeColor(int firstRow, int firstCol, int lastRow, int lastCol,
-                                    const QColor& color)
-{
+                                    const QColor& color) {
     if (!m_impl->table)
         return;
     const int top = std::max(std::min(firstRow, lastRow), 0);
@@ -673,8 +608,7 @@ void GridControl::setRangeForeColor(int firstRow, int firstCol, int lastRow, int
                 cell->setForeground(color);
 }
 
-void GridControl::addItem(const QString& text)
-{
+void GridControl::addItem(const QString& text) {
     if (!m_impl->table)
         return;
     QTableWidget* table = m_impl->table;
@@ -687,24 +621,21 @@ void GridControl::addItem(const QString& text)
         m_impl->item(row + 1, i + 1, true)->setText(fields.at(i));
 }
 
-void GridControl::removeItem(int row)
-{
+void GridControl::removeItem(int row) {
     if (!m_impl->table || row < 1 || row >= rows())
         return;
     m_impl->table->removeRow(row - 1);
     m_impl->syncRowNumbers(row - 1);
 }
 
-void GridControl::simulateClick(int row, int col)
-{
+void GridControl::simulateClick(int row, int col) {
     if (!m_impl->table || row < 1 || col < 1 || row >= rows() || col >= cols())
         return;
     setActiveCell(row, col);
     m_impl->notifyClick(*this, row, col);
 }
 
-void GridControl::simulateDoubleClick(int row, int col)
-{
+void GridControl::simulateDoubleClick(int row, int col) {
     if (!m_impl->table || row < 1 || col < 1 || row >= rows() || col >= cols())
         return;
     // A double-click is a click followed by the double-click, as with the mouse.
@@ -712,8 +643,7 @@ void GridControl::simulateDoubleClick(int row, int col)
     emit doubleClicked();
 }
 
-bool gridControlAvailable()
-{
+bool gridControlAvailable() {
     if (!widgetsUsable())
         return false;
     [[maybe_unused]] const QTableWidget probe;

@@ -68,7 +68,7 @@ public:
     void setAppearance(int appearance);
     void setFixedRowColStyle(int style);
     void setScrollBarStyle(int style);
-    void setScrollBars(int bars); // 0 none, 1 horizontal, 2 vertical, 3 both
+    void setScrollBars(int bars);    // 0 none, 1 horizontal, 2 vertical, 3 both
     void setSelectionMode(int mode); // 0 free, 1 whole rows, 2 whole columns
     QFont defaultFont() const;
     void setDefaultFont(const QFont& font);

@@ -104,7 +104,11 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
     if (!target.isValid()) {
         // Answered from the event loop like every other outcome, never from inside this call.
         QMetaObject::invokeMethod(
-            &network, [done = std::move(done)] { if (done) done(std::nullopt); },
+            &network,
+            [done = std::move(done)] {
+                if (done)
+                    done(std::nullopt);
+            },
             Qt::QueuedConnection);
         return;
     }

@@ -9,13 +9,11 @@ namespace platform {
 namespace {
 
 // What a box answers when it is closed without a button, or cannot be shown at all.
-MessageAnswer closedAnswer(MessageButtons buttons)
-{
+MessageAnswer closedAnswer(MessageButtons buttons) {
     return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
 }
 
-QMessageBox::Icon toQtIcon(MessageIcon icon)
-{
+QMessageBox::Icon toQtIcon(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
         return QMessageBox::Information;
@@ -30,8 +28,7 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
 } // namespace
 
 MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& caption,
-                                       MessageButtons buttons, MessageIcon icon)
-{
+                                       MessageButtons buttons, MessageIcon icon) {
     // Widgets need a QApplication on its own thread; without one nobody can answer anyway.
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app == nullptr || QThread::currentThread() != app->thread())
@@ -69,8 +66,7 @@ MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& capti
 }
 
 MessageAnswer ScriptedMessageBoxes::show(const QString& text, const QString& caption,
-                                         MessageButtons buttons, MessageIcon icon)
-{
+                                         MessageButtons buttons, MessageIcon icon) {
     m_shown.push_back(MessageRecord{text, caption, buttons, icon});
     if (m_answers.empty())
         return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes : MessageAnswer::Ok;
@@ -79,8 +75,7 @@ MessageAnswer ScriptedMessageBoxes::show(const QString& text, const QString& cap
     return answer;
 }
 
-QStringList ScriptedMessageBoxes::texts() const
-{
+QStringList ScriptedMessageBoxes::texts() const {
     QStringList result;
     for (const MessageRecord& record : m_shown)
         result.append(record.text);

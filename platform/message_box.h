@@ -22,7 +22,8 @@ struct MessageRecord {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    virtual MessageAnswer show(const QString& text, const QString& caption = QStringLiteral("信息："),
+    virtual MessageAnswer show(const QString& text,
+                               const QString& caption = QStringLiteral("信息："),
                                MessageButtons buttons = MessageButtons::Ok,
                                MessageIcon icon = MessageIcon::None) = 0;
 };

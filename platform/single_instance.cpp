@@ -19,7 +19,7 @@ struct LockDirectory {
 };
 
 LockDirectory lockDirectory() {
-    // The base directory specification says to ignore a relative value.
+    // XDG base directory rules: a relative value is ignored.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
         return {runtime, false};

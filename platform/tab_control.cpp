@@ -28,11 +28,17 @@ int TabControl::addPage(QWidget* page, const QString& title) {
     return index;
 }
 
-int TabControl::count() const { return static_cast<int>(m_pages.size()); }
+int TabControl::count() const {
+    return static_cast<int>(m_pages.size());
+}
 
-int TabControl::currentIndex() const { return m_bar->currentIndex(); }
+int TabControl::currentIndex() const {
+    return m_bar->currentIndex();
+}
 
-void TabControl::setCurrentIndex(int index) { m_bar->setCurrentIndex(index); }
+void TabControl::setCurrentIndex(int index) {
+    m_bar->setCurrentIndex(index);
+}
 
 QWidget* TabControl::page(int index) const {
     return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;

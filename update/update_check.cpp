@@ -14,7 +14,9 @@
 namespace update {
 namespace {
 
-QString key(const char* name) { return QString::fromLatin1(name); }
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 // The C library's number reading, independent of the user's locale (Qt sets LC_NUMERIC from
 // the environment, and a decimal comma would break "1.5").

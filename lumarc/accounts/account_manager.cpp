@@ -1,10 +1,10 @@
 #include "lumarc/accounts/account_manager.h"
 
 #include "lumarc/accounts/account_store.h"
+#include "lumarc/shell/app_context.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
-#include "lumarc/shell/app_context.h"
 
 #include <QEvent>
 #include <QFont>
@@ -20,16 +20,14 @@ constexpr int kUserNameCol = 1;
 constexpr int kPasswordCol = 2;
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, int left,
-                  int top, int width, int height)
-{
+                  int top, int width, int height) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setGeometry(left, top, width, height);
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text, int left)
-{
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text, int left) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setGeometry(left, 93, 60, 27);
@@ -39,8 +37,7 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 }
 
 // Messages go through the context's seam, so that tests can answer them.
-void tell(const shell::AppContext& context, const QString& text)
-{
+void tell(const shell::AppContext& context, const QString& text) {
     if (context.messages != nullptr)
         context.messages->show(text);
 }
@@ -50,8 +47,7 @@ void tell(const shell::AppContext& context, const QString& text)
 AccountManager::AccountManager(const shell::AppContext& context, platform::GridControl& grid,
                                const QString& siteName, const QString& siteId,
                                const QString& profilePassword, QWidget* parent)
-    : QDialog(parent), m_context(context), m_grid(grid), m_siteId(siteId)
-{
+    : QDialog(parent), m_context(context), m_grid(grid), m_siteId(siteId) {
     setWindowTitle(QStringLiteral("用户管理："));
     setFixedSize(481, 345);
 
@@ -78,9 +74,12 @@ AccountManager::AccountManager(const shell::AppContext& context, platform::GridC
     m_passwordEdit->setGeometry(67, 56, 152, 25);
     passwordLabel->setBuddy(m_passwordEdit);
 
-    auto* addButton = makeButton(group, QStringLiteral("添加用户_按钮"), QStringLiteral("添加"), 12);
-    auto* changeButton = makeButton(group, QStringLiteral("修改用户_按钮"), QStringLiteral("修改"), 86);
-    auto* deleteButton = makeButton(group, QStringLiteral("删除用户_按钮"), QStringLiteral("删除"), 160);
+    auto* addButton =
+        makeButton(group, QStringLiteral("添加用户_按钮"), QStringLiteral("添加"), 12);
+    auto* changeButton =
+        makeButton(group, QStringLiteral("修改用户_按钮"), QStringLiteral("修改"), 86);
+    auto* deleteButton =
+        makeButton(group, QStringLiteral("删除用户_按钮"), QStringLiteral("删除"), 160);
 
     m_webPane = new platform::WebPane(group);
     m_webPane->setObjectName(QStringLiteral("互联网浏览器1"));
@@ -98,14 +97,12 @@ AccountManager::AccountManager(const shell::AppContext& context, platform::GridC
     reloadAccounts();
 }
 
-AccountManager::~AccountManager()
-{
+AccountManager::~AccountManager() {
     // The next opening creates a fresh control with the initial 15 rows.
     m_grid.destroyControl();
 }
 
-void AccountManager::setUpGrid()
-{
+void AccountManager::setUpGrid() {
     if (m_context.messages == nullptr)
         return;
     if (!m_grid.create(this, 5, 25, 230, 289, *m_context.messages))
@@ -137,8 +134,7 @@ void AccountManager::setUpGrid()
 
 // Account i goes to row i. Rows below the last account stay as they are: a deletion has
 // already removed its row from the grid.
-void AccountManager::reloadAccounts()
-{
+void AccountManager::reloadAccounts() {
     if (!m_grid.isCreated())
         return;
     const std::vector<AccountRecord> accounts = loadAccounts(m_context.databasePath(), m_siteId);
@@ -156,8 +152,7 @@ void AccountManager::reloadAccounts()
     }
 }
 
-void AccountManager::onGridClicked()
-{
+void AccountManager::onGridClicked() {
     const int row = m_grid.activeRow();
     if (row < 1)
         return;
@@ -165,8 +160,7 @@ void AccountManager::onGridClicked()
     m_passwordEdit->setText(m_grid.cellText(row, kPasswordCol));
 }
 
-void AccountManager::onAdd()
-{
+void AccountManager::onAdd() {
     const QString userName = m_userNameEdit->text();
     const QString password = m_passwordEdit->text();
     if (userName.isEmpty() || password.isEmpty())
@@ -186,8 +180,7 @@ void AccountManager::onAdd()
     reloadAccounts();
 }
 
-void AccountManager::onChange()
-{
+void AccountManager::onChange() {
     const int row = m_grid.activeRow();
     if (row < 1)
         return;
@@ -202,8 +195,7 @@ void AccountManager::onChange()
     reloadAccounts();
 }
 
-void AccountManager::onDelete()
-{
+void AccountManager::onDelete() {
     const int row = m_grid.activeRow();
     if (row < 1)
         return;
@@ -218,8 +210,7 @@ void AccountManager::onDelete()
     reloadAccounts();
 }
 
-void AccountManager::changeEvent(QEvent* event)
-{
+void AccountManager::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         m_webPane->navigate(m_context.webServicePage(QStringLiteral("/ad/3.html")));
@@ -228,8 +219,7 @@ void AccountManager::changeEvent(QEvent* event)
 void openAccountManager(const shell::AppContext& context, platform::GridControl& grid,
                         const QString& siteName, const QString& siteId,
                         const QString& profilePassword, QWidget* parent,
-                        const std::function<void()>& afterClose)
-{
+                        const std::function<void()>& afterClose) {
     {
         AccountManager dialog(context, grid, siteName, siteId, profilePassword, parent);
         dialog.exec();

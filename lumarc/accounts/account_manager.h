@@ -10,7 +10,7 @@ class QLineEdit;
 namespace platform {
 class GridControl;
 class WebPane;
-}
+} // namespace platform
 namespace shell {
 struct AppContext;
 }
@@ -23,8 +23,8 @@ class AccountManager : public QDialog {
     Q_OBJECT
 public:
     AccountManager(const shell::AppContext& context, platform::GridControl& grid,
-                   const QString& siteName, const QString& siteId,
-                   const QString& profilePassword, QWidget* parent = nullptr);
+                   const QString& siteName, const QString& siteId, const QString& profilePassword,
+                   QWidget* parent = nullptr);
     ~AccountManager() override;
 
 protected:

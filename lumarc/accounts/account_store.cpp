@@ -5,8 +5,7 @@
 
 namespace accounts {
 
-std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QString& siteId)
-{
+std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QString& siteId) {
     std::vector<AccountRecord> accounts;
     store::DbConnection db;
     if (!db.open(databasePath))
@@ -20,8 +19,8 @@ std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QStri
     return accounts;
 }
 
-bool accountNameExists(const QString& databasePath, const QString& siteId, const QString& userName)
-{
+bool accountNameExists(const QString& databasePath, const QString& siteId,
+                       const QString& userName) {
     store::DbConnection db;
     if (!db.open(databasePath))
         return false;
@@ -30,8 +29,7 @@ bool accountNameExists(const QString& databasePath, const QString& siteId, const
 }
 
 bool insertAccount(const QString& databasePath, const QString& siteId, const QString& userName,
-                   const QString& password)
-{
+                   const QString& password) {
     store::DbConnection db;
     // The site id goes in as text, as the account manager always wrote it; the column's
     // integer affinity stores it as the same number the workbench writes.
@@ -40,15 +38,13 @@ bool insertAccount(const QString& databasePath, const QString& siteId, const QSt
 }
 
 bool updateAccount(const QString& databasePath, const QString& userId, const QString& userName,
-                   const QString& password)
-{
+                   const QString& password) {
     store::DbConnection db;
     return db.open(databasePath) &&
            db.execute(store::sql::kUpdateAccount, {userName, password, userId});
 }
 
-bool deleteAccount(const QString& databasePath, const QString& userId)
-{
+bool deleteAccount(const QString& databasePath, const QString& userId) {
     store::DbConnection db;
     return db.open(databasePath) && db.execute(store::sql::kDeleteAccount, {userId});
 }

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <random>
@@ -19,8 +19,8 @@ namespace shell {
 // from the executable's directory and the build's constants, tests from a temporary
 // directory and a local server.
 struct AppContext {
-    QString programDir;      // without a trailing separator
-    QString webServiceBase;  // e.g. "http://www.example.com", no trailing slash
+    QString programDir;       // without a trailing separator
+    QString webServiceBase;   // e.g. "http://www.example.com", no trailing slash
     QString defaultUpdateUrl; // built-in default of the setting UpUrl
     platform::MessageBoxes* messages = nullptr;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

@@ -22,8 +22,7 @@
 namespace shell {
 namespace {
 
-template <typename W>
-W* place(W* widget, const char16_t* name, int x, int y, int w, int h) {
+template <typename W> W* place(W* widget, const char16_t* name, int x, int y, int w, int h) {
     widget->setObjectName(QString::fromUtf16(name));
     widget->setGeometry(x, y, w, h);
     return widget;
@@ -68,11 +67,10 @@ MainWindow::MainWindow(const AppContext& context, ProcessObjects& objects, QWidg
     m_profile->load(m_context.databasePath());
 
     // Connected last: the initial text of the site-name box is not a change.
-    connect(m_siteNameEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) {
-                if (m_filter)
-                    m_filter->start(text);
-            });
+    connect(m_siteNameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_filter)
+            m_filter->start(text);
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -81,7 +79,9 @@ MainWindow::~MainWindow() {
     m_objects.siteGrid.destroyControl();
 }
 
-QString MainWindow::statusText() const { return m_statusPart0->text(); }
+QString MainWindow::statusText() const {
+    return m_statusPart0->text();
+}
 
 void MainWindow::buildSiteListPage() {
     auto* page = new QWidget;
@@ -102,9 +102,10 @@ void MainWindow::buildInfoPage() {
 }
 
 void MainWindow::buildBar() {
-    m_siteNameLabel = place(new QLabel(QStringLiteral("输入网站名："), this), u"标签1", 6, 391, 66, 24);
-    m_siteNameEdit = place(new QLineEdit(QStringLiteral("阿里巴巴"), this), u"网站名_编辑框", 80, 389,
-                           256, 26);
+    m_siteNameLabel =
+        place(new QLabel(QStringLiteral("输入网站名："), this), u"标签1", 6, 391, 66, 24);
+    m_siteNameEdit =
+        place(new QLineEdit(QStringLiteral("阿里巴巴"), this), u"网站名_编辑框", 80, 389, 256, 26);
     m_syncLabel = place(new QLabel(QStringLiteral("稍等,正在同步数据..."), this), u"同步数据_标签",
                         347, 388, 130, 27);
     m_syncLabel->hide();
@@ -113,8 +114,8 @@ void MainWindow::buildBar() {
                              u"下载网站数据_按钮", 483, 388, 88, 28);
     m_addSiteButton = place(new QPushButton(QStringLiteral("添加网站"), this), u"添加网站_按钮",
                             581, 388, 67, 28);
-    m_deleteSiteButton = place(new QPushButton(QStringLiteral("删除网站"), this),
-                               u"删除网站_按钮1", 659, 388, 67, 28);
+    m_deleteSiteButton = place(new QPushButton(QStringLiteral("删除网站"), this), u"删除网站_按钮1",
+                               659, 388, 67, 28);
     m_saveProfileButton = place(new QPushButton(QStringLiteral("保存企业资料"), this),
                                 u"保存企业资料_按钮", 624, 383, 102, 37);
     m_saveProfileButton->hide();
@@ -132,8 +133,7 @@ void MainWindow::createSiteList() {
         return;
     grid.widget()->setObjectName(QStringLiteral("网站列表"));
     connect(&grid, &platform::GridControl::clicked, this, &MainWindow::onSiteListClick);
-    connect(&grid, &platform::GridControl::linkCellClicked, this,
-            &MainWindow::onSiteListLinkCell);
+    connect(&grid, &platform::GridControl::linkCellClicked, this, &MainWindow::onSiteListLinkCell);
     catalog::setupSiteGrid(grid);
     m_filter = new catalog::SiteListFilter(grid, m_context.databasePath(), this);
 }
@@ -152,10 +152,10 @@ void MainWindow::setBarVisible(bool visible) {
         m_objects.siteGrid.show();
     else
         m_objects.siteGrid.hide();
-    for (QWidget* w : {static_cast<QWidget*>(m_siteNameLabel), static_cast<QWidget*>(m_siteNameEdit),
-                       static_cast<QWidget*>(m_downloadButton),
-                       static_cast<QWidget*>(m_addSiteButton),
-                       static_cast<QWidget*>(m_deleteSiteButton)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_siteNameLabel), static_cast<QWidget*>(m_siteNameEdit),
+          static_cast<QWidget*>(m_downloadButton), static_cast<QWidget*>(m_addSiteButton),
+          static_cast<QWidget*>(m_deleteSiteButton)})
         w->setVisible(visible);
 }
 
@@ -205,8 +205,7 @@ void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* hand
 
 void MainWindow::openAccountManagerFor(const QString& siteName, const QString& siteId) {
     accounts::openAccountManager(m_context, m_objects.accountGrid, siteName, siteId,
-                                 m_profile->password(), this,
-                                 [this] { onAccountManagerClosed(); });
+                                 m_profile->password(), this, [this] { onAccountManagerClosed(); });
 }
 
 void MainWindow::onAddSite() {

@@ -16,7 +16,7 @@ class SiteListFilter;
 namespace platform {
 class TabControl;
 class WebPane;
-}
+} // namespace platform
 namespace profile {
 class ProfilePage;
 }

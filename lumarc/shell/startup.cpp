@@ -10,8 +10,7 @@
 
 namespace shell {
 
-StartupSteps defaultStartupSteps(const AppContext& context,
-                                 platform::SingleInstanceGuard& guard,
+StartupSteps defaultStartupSteps(const AppContext& context, platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow) {
     StartupSteps steps;
     steps.checkForUpdate = [&context] {

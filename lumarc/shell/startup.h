@@ -36,8 +36,7 @@ struct StartupSteps {
 
 // The real steps for this process. The guard is kept in `guard`, which must outlive the run.
 // `openMainWindow` builds the window.
-StartupSteps defaultStartupSteps(const AppContext& context,
-                                 platform::SingleInstanceGuard& guard,
+StartupSteps defaultStartupSteps(const AppContext& context, platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow);
 
 // Update check, single-instance guard, grid availability, main window, in that order.

@@ -1,11 +1,11 @@
 #include "lumarc/accounts/account_manager.h"
 
 #include "local_http_server.h"
+#include "lumarc/shell/app_context.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 #include "program_dir.h"
-#include "lumarc/shell/app_context.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,11 +29,11 @@ constexpr int kWebTimeoutMs = 60000;
 
 // Reads rows straight from the file, outside the program's own database layer: each row's
 // columns joined by "|".
-QStringList selectRows(const QString& path, const QString& sql)
-{
+QStringList selectRows(const QString& path, const QString& sql) {
     QStringList rows;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return rows;
     }
@@ -42,8 +42,8 @@ QStringList selectRows(const QString& path, const QString& sql)
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             QStringList columns;
             for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                columns.append(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))));
+                columns.append(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))));
             rows.append(columns.join(QLatin1Char('|')));
         }
     }
@@ -52,8 +52,7 @@ QStringList selectRows(const QString& path, const QString& sql)
     return rows;
 }
 
-QString accountSql(const QString& name, const QString& password, const QString& siteIdLiteral)
-{
+QString accountSql(const QString& name, const QString& password, const QString& siteIdLiteral) {
     return QStringLiteral("insert into 用户表(用户名,密码,网站id) values('%1','%2',%3);")
         .arg(name, password, siteIdLiteral);
 }
@@ -86,14 +85,12 @@ private:
                                                const QString& siteId = QStringLiteral("7"),
                                                const QString& profilePassword = QString());
     void seed(const QString& sql) { QVERIFY(testsupport::runSql(m_dbPath, sql)); }
-    QStringList accountsOf(const QString& siteId) const
-    {
-        return selectRows(m_dbPath, QStringLiteral("select 用户名,密码 from 用户表 where 网站id=")
-                                        + siteId + QStringLiteral(" order by 用户id desc"));
+    QStringList accountsOf(const QString& siteId) const {
+        return selectRows(m_dbPath, QStringLiteral("select 用户名,密码 from 用户表 where 网站id=") +
+                                        siteId + QStringLiteral(" order by 用户id desc"));
     }
     // The user-name and password texts of grid rows 1 .. rows() - 1, "" for an empty row.
-    QStringList gridRows() const
-    {
+    QStringList gridRows() const {
         QStringList rows;
         for (int row = 1; row < m_grid.rows(); ++row) {
             const QString name = m_grid.cellText(row, 1);
@@ -103,23 +100,19 @@ private:
         }
         return rows;
     }
-    template <typename T> static T* child(QWidget* dialog, const QString& name)
-    {
+    template <typename T> static T* child(QWidget* dialog, const QString& name) {
         return dialog->findChild<T*>(name);
     }
-    static void click(QWidget* dialog, const QString& button)
-    {
+    static void click(QWidget* dialog, const QString& button) {
         QPushButton* found = child<QPushButton>(dialog, button);
         QVERIFY2(found != nullptr, qPrintable(button));
         found->click();
     }
-    static void type(QWidget* dialog, const QString& userName, const QString& password)
-    {
+    static void type(QWidget* dialog, const QString& userName, const QString& password) {
         child<QLineEdit>(dialog, QStringLiteral("用户名_编辑框"))->setText(userName);
         child<QLineEdit>(dialog, QStringLiteral("密码_编辑框"))->setText(password);
     }
-    static QStringList boxes(QWidget* dialog)
-    {
+    static QStringList boxes(QWidget* dialog) {
         return {child<QLineEdit>(dialog, QStringLiteral("用户名_编辑框"))->text(),
                 child<QLineEdit>(dialog, QStringLiteral("密码_编辑框"))->text()};
     }
@@ -132,8 +125,7 @@ private:
     platform::GridControl m_grid; // process-wide, like the program's
 };
 
-void TestAccountManager::initTestCase()
-{
+void TestAccountManager::initTestCase() {
     m_server.serve(QStringLiteral("/ad/3.html"),
                    QByteArrayLiteral("<html><head><title>ad three</title></head>"
                                      "<body>ad three</body></html>"));
@@ -143,8 +135,7 @@ void TestAccountManager::initTestCase()
     m_context.messages = &m_messages;
 }
 
-void TestAccountManager::init()
-{
+void TestAccountManager::init() {
     m_dir = std::make_unique<testsupport::TempProgramDir>();
     QVERIFY(m_dir->isValid());
     m_dbPath = m_dir->createDatabase();
@@ -152,23 +143,20 @@ void TestAccountManager::init()
     m_messages.clear();
 }
 
-void TestAccountManager::cleanup()
-{
+void TestAccountManager::cleanup() {
     m_dir.reset();
 }
 
 std::unique_ptr<AccountManager> TestAccountManager::makeDialog(const QString& siteName,
                                                                const QString& siteId,
-                                                               const QString& profilePassword)
-{
+                                                               const QString& profilePassword) {
     auto dialog =
         std::make_unique<AccountManager>(m_context, m_grid, siteName, siteId, profilePassword);
     dialog->show();
     return dialog;
 }
 
-void TestAccountManager::buildsTheWindow()
-{
+void TestAccountManager::buildsTheWindow() {
     auto dialog = makeDialog(QStringLiteral("阿里巴巴(2)"), QStringLiteral("7"),
                              QStringLiteral("profile-pw"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("用户管理："));
@@ -202,7 +190,9 @@ void TestAccountManager::buildsTheWindow()
         const char* name;
         const char* text;
         int left;
-    } buttons[] = {{"添加用户_按钮", "添加", 12}, {"修改用户_按钮", "修改", 86}, {"删除用户_按钮", "删除", 160}};
+    } buttons[] = {{"添加用户_按钮", "添加", 12},
+                   {"修改用户_按钮", "修改", 86},
+                   {"删除用户_按钮", "删除", 160}};
     for (const auto& expected : buttons) {
         auto* button = child<QPushButton>(dialog.get(), QString::fromUtf8(expected.name));
         QVERIFY2(button != nullptr, expected.name);
@@ -238,8 +228,7 @@ void TestAccountManager::buildsTheWindow()
     QVERIFY(!m_grid.isCreated());
 }
 
-void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows()
-{
+void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows() {
     // Accounts written both ways the program writes the site id ('7' and 7), interleaved
     // with another site's accounts.
     QString sql;
@@ -247,7 +236,8 @@ void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows()
         sql += accountSql(QStringLiteral("user%1").arg(i), QStringLiteral("pw%1").arg(i),
                           i % 2 == 0 ? QStringLiteral("'7'") : QStringLiteral("7"));
         if (i % 5 == 0)
-            sql += accountSql(QStringLiteral("other%1").arg(i), QStringLiteral("x"), QStringLiteral("8"));
+            sql += accountSql(QStringLiteral("other%1").arg(i), QStringLiteral("x"),
+                              QStringLiteral("8"));
     }
     seed(sql);
 
@@ -284,8 +274,7 @@ void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows()
     QVERIFY(m_messages.texts().isEmpty());
 }
 
-void TestAccountManager::add_data()
-{
+void TestAccountManager::add_data() {
     QTest::addColumn<QString>("seedSql");
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("password");
@@ -294,21 +283,25 @@ void TestAccountManager::add_data()
 
     const QStringList none;
     const QStringList duplicate{QStringLiteral("用户名重复！")};
-    QTest::newRow("new name") << QString() << "alice" << "pw" << none << true;
-    QTest::newRow("name taken on this site")
-        << accountSql("alice", "old", "'7'") << "alice" << "pw" << duplicate << false;
+    QTest::newRow("new name") << QString() << "alice"
+                              << "pw" << none << true;
+    QTest::newRow("name taken on this site") << accountSql("alice", "old", "'7'") << "alice"
+                                             << "pw" << duplicate << false;
     QTest::newRow("name taken by a workbench account (site id as number)")
-        << accountSql("alice", "old", "7") << "alice" << "pw" << duplicate << false;
-    QTest::newRow("same name on another site")
-        << accountSql("alice", "old", "8") << "alice" << "pw" << none << true;
+        << accountSql("alice", "old", "7") << "alice"
+        << "pw" << duplicate << false;
+    QTest::newRow("same name on another site") << accountSql("alice", "old", "8") << "alice"
+                                               << "pw" << none << true;
     QTest::newRow("same name in other letter case") // names are compared exactly
-        << accountSql("Alice", "old", "7") << "alice" << "pw" << none << true;
-    QTest::newRow("empty password") << QString() << "alice" << "" << none << false;
-    QTest::newRow("empty user name") << QString() << "" << "pw" << none << false;
+        << accountSql("Alice", "old", "7") << "alice"
+        << "pw" << none << true;
+    QTest::newRow("empty password") << QString() << "alice"
+                                    << "" << none << false;
+    QTest::newRow("empty user name") << QString() << ""
+                                     << "pw" << none << false;
 }
 
-void TestAccountManager::add()
-{
+void TestAccountManager::add() {
     QFETCH(QString, seedSql);
     QFETCH(QString, userName);
     QFETCH(QString, password);
@@ -338,8 +331,7 @@ void TestAccountManager::add()
     }
 }
 
-void TestAccountManager::addedAccountTakesRowOne()
-{
+void TestAccountManager::addedAccountTakesRowOne() {
     seed(accountSql("old", "oldpw", "7"));
     auto dialog = makeDialog();
     dialog->activateWindow();
@@ -355,19 +347,20 @@ void TestAccountManager::addedAccountTakesRowOne()
 
     QCOMPARE(gridRows().mid(0, 3),
              (QStringList{QStringLiteral("新用户|密码1"), QStringLiteral("old|oldpw"), QString()}));
-    const QString newId = selectRows(m_dbPath, QStringLiteral("select max(用户id) from 用户表")).front();
+    const QString newId =
+        selectRows(m_dbPath, QStringLiteral("select max(用户id) from 用户表")).front();
     QCOMPARE(m_grid.cellTag(1, 1), newId);
     QCOMPARE(m_grid.rows(), 15);
     QCOMPARE(boxes(dialog.get()), (QStringList{QString(), QString()}));
-    QTRY_COMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(child<QLineEdit>(dialog.get(), QStringLiteral("用户名_编辑框"))));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<QLineEdit>(
+                                                  dialog.get(), QStringLiteral("用户名_编辑框"))));
     // Stored with the site id as a number, like the workbench's accounts.
-    QCOMPARE(selectRows(m_dbPath, QStringLiteral("select typeof(网站id) from 用户表 where 用户id=") + newId),
+    QCOMPARE(selectRows(m_dbPath,
+                        QStringLiteral("select typeof(网站id) from 用户表 where 用户id=") + newId),
              QStringList{QStringLiteral("integer")});
 }
 
-void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows()
-{
+void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows() {
     seed(accountSql("only", "pw", "7"));
     auto dialog = makeDialog();
     m_grid.simulateClick(1, 1);
@@ -390,8 +383,7 @@ void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows()
     QVERIFY(m_messages.texts().isEmpty());
 }
 
-void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts_data()
-{
+void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("breakSql"); // empty: the database file disappears
     QTest::addColumn<QString>("message");
@@ -405,8 +397,7 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts_data()
     QTest::newRow("delete, file gone") << "删除用户_按钮" << QString() << "删除失败！";
 }
 
-void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts()
-{
+void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts() {
     QFETCH(QString, button);
     QFETCH(QString, breakSql);
     QFETCH(QString, message);
@@ -422,7 +413,8 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts()
 
     click(dialog.get(), button);
     QCOMPARE(m_messages.texts(), QStringList{message});
-    QCOMPARE(boxes(dialog.get()), (QStringList{QStringLiteral("typed"), QStringLiteral("typedpw")}));
+    QCOMPARE(boxes(dialog.get()),
+             (QStringList{QStringLiteral("typed"), QStringLiteral("typedpw")}));
     QCOMPARE(m_grid.rows(), 15);
     QCOMPARE(gridRows().mid(0, 3),
              (QStringList{QStringLiteral("second|pw2"), QStringLiteral("first|pw1"), QString()}));
@@ -430,8 +422,7 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts()
     QCOMPARE(QFile::exists(m_dbPath), !breakSql.isEmpty());
 }
 
-void TestAccountManager::apostrophesAreStoredIntact()
-{
+void TestAccountManager::apostrophesAreStoredIntact() {
     const QString name = QStringLiteral("o'brien");
     const QString password = QStringLiteral("p'w'' or '1'='1");
     seed(accountSql("keep", "me", "7"));
@@ -457,8 +448,7 @@ void TestAccountManager::apostrophesAreStoredIntact()
     QCOMPARE(m_grid.cellText(1, 1), QStringLiteral("x' where 1=1 --"));
 }
 
-void TestAccountManager::paneShowsTheAdPageOnEveryActivation()
-{
+void TestAccountManager::paneShowsTheAdPageOnEveryActivation() {
     auto dialog = makeDialog();
     auto* pane = dialog->findChild<platform::WebPane*>();
     QVERIFY(pane != nullptr);
@@ -482,8 +472,7 @@ void TestAccountManager::paneShowsTheAdPageOnEveryActivation()
     QCOMPARE(pane->url().path(), QStringLiteral("/ad/3.html"));
 }
 
-void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid()
-{
+void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     QString sql;
     for (int i = 1; i <= 20; ++i)
         sql += accountSql(QStringLiteral("u%1").arg(i), "p", "7");
@@ -533,12 +522,11 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid()
     QCOMPARE(second.afterCloseCalls, 1);
 }
 
-void TestAccountManager::screenshot()
-{
-    seed(accountSql("zhang_san", "abc123", "7") + accountSql("李四公司", "密码888", "7")
-         + accountSql("wangwu2024", "wu#pass", "7"));
-    auto dialog = makeDialog(QStringLiteral("阿里巴巴"), QStringLiteral("7"),
-                             QStringLiteral("profile-pw"));
+void TestAccountManager::screenshot() {
+    seed(accountSql("zhang_san", "abc123", "7") + accountSql("李四公司", "密码888", "7") +
+         accountSql("wangwu2024", "wu#pass", "7"));
+    auto dialog =
+        makeDialog(QStringLiteral("阿里巴巴"), QStringLiteral("7"), QStringLiteral("profile-pw"));
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     m_grid.simulateClick(2, 1);
@@ -550,8 +538,7 @@ void TestAccountManager::screenshot()
     QVERIFY(dialog->grab().save(folder + QStringLiteral("/account_manager.png")));
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The web pane's engine shares its GL context with the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

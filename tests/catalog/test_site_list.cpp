@@ -1,7 +1,7 @@
-#include "program_dir.h"
 #include "catalog/site_list.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
+#include "program_dir.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -14,15 +14,17 @@ namespace {
 // Sites are inserted oldest first; 网站id grows with each.
 void addSite(const QString& db, const QString& name, int accounts = 0) {
     QVERIFY(testsupport::runSql(
-        db, QStringLiteral("insert into 网站表(网站名称,网站类型,网站注册地址,网站排名,网站百度收录) "
-                           "values('%1','综合','http://%1.example/reg','%2名','约%2条');")
-                .arg(name)
-                .arg(name.size())));
+        db,
+        QStringLiteral("insert into 网站表(网站名称,网站类型,网站注册地址,网站排名,网站百度收录) "
+                       "values('%1','综合','http://%1.example/reg','%2名','约%2条');")
+            .arg(name)
+            .arg(name.size())));
     for (int i = 0; i < accounts; ++i)
         QVERIFY(testsupport::runSql(
-            db, QStringLiteral("insert into 用户表(用户名,密码,网站id) select 'u%1','p',max(网站id) "
-                               "from 网站表;")
-                    .arg(i)));
+            db,
+            QStringLiteral("insert into 用户表(用户名,密码,网站id) select 'u%1','p',max(网站id) "
+                           "from 网站表;")
+                .arg(i)));
 }
 
 QStringList namesShown(const platform::GridControl& grid) {
@@ -142,8 +144,8 @@ private slots:
             << QStringLiteral("阿里") << QStringList{"阿里巴巴", "阿里巴巴中文站"};
         QTest::newRow("no match") << QStringLiteral("京东") << QStringList{};
         QTest::newRow("apostrophe is plain text") << QStringLiteral("'") << QStringList{};
-        QTest::newRow("underscore is a wildcard") << QStringLiteral("中国_造")
-                                                  << QStringList{"中国制造"};
+        QTest::newRow("underscore is a wildcard")
+            << QStringLiteral("中国_造") << QStringList{"中国制造"};
     }
     void filterFillsRowsForTheText() {
         QFETCH(QString, text);

@@ -29,8 +29,8 @@ void GbkCodecTest::roundTrip_data() {
     QTest::newRow("mixed") << QStringLiteral("a版本1")
                            << QByteArray("a\xB0\xE6\xB1\xBE"
                                          "1");
-    QTest::newRow("full-width digits") << QStringLiteral("１．０")
-                                       << QByteArray("\xA3\xB1\xA3\xAE\xA3\xB0");
+    QTest::newRow("full-width digits")
+        << QStringLiteral("１．０") << QByteArray("\xA3\xB1\xA3\xAE\xA3\xB0");
     QTest::newRow("euro sign of the code page") << QStringLiteral("€") << QByteArray("\x80");
 }
 
@@ -45,11 +45,11 @@ void GbkCodecTest::unrepresentableBecomesQuestionMark_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("thai") << QStringLiteral("aกb") << QByteArray("a?b");
-    QTest::newRow("emoji is one character") << QStringLiteral("中😀文")
-                                            << QByteArray("\xD6\xD0?\xCE\xC4");
+    QTest::newRow("emoji is one character")
+        << QStringLiteral("中😀文") << QByteArray("\xD6\xD0?\xCE\xC4");
     QTest::newRow("two in a row") << QStringLiteral("✓✓") << QByteArray("??");
-    QTest::newRow("lone surrogate") << (QString(QChar(char16_t(0xD800))) + QStringLiteral("x"))
-                                    << QByteArray("?x");
+    QTest::newRow("lone surrogate")
+        << (QString(QChar(char16_t(0xD800))) + QStringLiteral("x")) << QByteArray("?x");
 }
 
 void GbkCodecTest::unrepresentableBecomesQuestionMark() {
@@ -65,8 +65,8 @@ void GbkCodecTest::invalidBytesDecodeAsReplacement_data() {
     QTest::newRow("byte never used") << QByteArray("a\xFF"
                                                    "b")
                                      << (QStringLiteral("a") + bad + QStringLiteral("b"));
-    QTest::newRow("lead byte at the end") << QByteArray("\xD6\xD0\xCE")
-                                          << (QStringLiteral("中") + bad);
+    QTest::newRow("lead byte at the end")
+        << QByteArray("\xD6\xD0\xCE") << (QStringLiteral("中") + bad);
     // The invalid lead is dropped alone; the ASCII byte after it survives.
     QTest::newRow("lead byte before ascii") << QByteArray("\x81 x") << (bad + QStringLiteral(" x"));
 }
@@ -100,17 +100,16 @@ void GbkCodecTest::truncateToBytes_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("fits") << QStringLiteral("abc") << 5 << QStringLiteral("abc");
     QTest::newRow("exact fit") << QStringLiteral("中文") << 4 << QStringLiteral("中文");
-    QTest::newRow("half a chinese character is dropped") << QStringLiteral("中文") << 3
-                                                         << QStringLiteral("中");
+    QTest::newRow("half a chinese character is dropped")
+        << QStringLiteral("中文") << 3 << QStringLiteral("中");
     QTest::newRow("after ascii") << QStringLiteral("a中文") << 4 << QStringLiteral("a中");
     QTest::newRow("odd limit") << QStringLiteral("a中文") << 2 << QStringLiteral("a");
     QTest::newRow("nothing fits") << QStringLiteral("中") << 1 << QString();
     QTest::newRow("zero") << QStringLiteral("abc") << 0 << QString();
     QTest::newRow("negative") << QStringLiteral("abc") << -1 << QString();
-    QTest::newRow("surrogate pair kept whole") << QStringLiteral("😀😀") << 1
-                                               << QStringLiteral("😀");
-    QTest::newRow("surrogate pair after ascii") << QStringLiteral("a😀b") << 2
-                                                << QStringLiteral("a😀");
+    QTest::newRow("surrogate pair kept whole") << QStringLiteral("😀😀") << 1 << QStringLiteral("😀");
+    QTest::newRow("surrogate pair after ascii")
+        << QStringLiteral("a😀b") << 2 << QStringLiteral("a😀");
 }
 
 void GbkCodecTest::truncateToBytes() {

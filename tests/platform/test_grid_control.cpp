@@ -31,8 +31,7 @@ struct Fixture {
     GridControl grid;
     ScriptedMessageBoxes messages;
 
-    explicit Fixture(bool show = true)
-    {
+    explicit Fixture(bool show = true) {
         window.resize(600, 400);
         QVERIFY(grid.create(&window, 5, 25, 560, 340, messages));
         grid.setCols(7);
@@ -45,20 +44,19 @@ struct Fixture {
         }
     }
 
-    QPoint cellCentre(int row, int col) const
-    {
+    QPoint cellCentre(int row, int col) const {
         QTableWidget* table = grid.widget();
         return table->visualRect(table->model()->index(row - 1, col - 1)).center();
     }
 };
 
 // Writes every notification of the grid into a list, in order.
-void recordNotifications(GridControl& grid, QStringList& log)
-{
+void recordNotifications(GridControl& grid, QStringList& log) {
     QObject::connect(&grid, &GridControl::linkCellClicked, &grid,
                      [&log](int row, int col, const QString& value, bool* handled) {
-                         log << QStringLiteral("link(%1,%2,").arg(row).arg(col) + value
-                                    + (*handled ? QStringLiteral(",true)") : QStringLiteral(",false)"));
+                         log << QStringLiteral("link(%1,%2,").arg(row).arg(col) + value +
+                                    (*handled ? QStringLiteral(",true)")
+                                              : QStringLiteral(",false)"));
                          *handled = true;
                      });
     QObject::connect(&grid, &GridControl::clicked, &grid, [&log, &grid] {
@@ -70,8 +68,7 @@ void recordNotifications(GridControl& grid, QStringList& log)
 }
 
 // Run as a child process: a console program without QApplication tries to make a grid.
-int runWithoutApplication(int argc, char** argv)
-{
+int runWithoutApplication(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     GridControl grid;
     ScriptedMessageBoxes messages;
@@ -121,8 +118,7 @@ private slots:
     void createFailsWithoutApplication();
 };
 
-void TestGridControl::rowsResetKeepsHeader()
-{
+void TestGridControl::rowsResetKeepsHeader() {
     Fixture f(false);
     GridControl& grid = f.grid;
     grid.setCols(5);
@@ -161,8 +157,7 @@ void TestGridControl::rowsResetKeepsHeader()
     QCOMPARE(grid.cellText(0, 1), QStringLiteral("网站名称"));
 }
 
-void TestGridControl::addItemSplitsAtTabs_data()
-{
+void TestGridControl::addItemSplitsAtTabs_data() {
     QTest::addColumn<int>("cols");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("cells"); // columns 1 .. cols - 1 of the new row
@@ -173,12 +168,12 @@ void TestGridControl::addItemSplitsAtTabs_data()
         << 4 << QStringLiteral("solo") << QStringList{"solo", "", ""};
     QTest::newRow("empty fields keep their place")
         << 4 << QStringLiteral("\tb\t") << QStringList{"", "b", ""};
-    QTest::newRow("extra fields ignored") << 3 << QStringLiteral("a\tb\tc\td") << QStringList{"a", "b"};
+    QTest::newRow("extra fields ignored")
+        << 3 << QStringLiteral("a\tb\tc\td") << QStringList{"a", "b"};
     QTest::newRow("no data columns") << 1 << QStringLiteral("a\tb") << QStringList{};
 }
 
-void TestGridControl::addItemSplitsAtTabs()
-{
+void TestGridControl::addItemSplitsAtTabs() {
     QFETCH(int, cols);
     QFETCH(QString, text);
     QFETCH(QStringList, cells);
@@ -196,8 +191,7 @@ void TestGridControl::addItemSplitsAtTabs()
     QCOMPARE(f.grid.cellText(2, 1), QString());
 }
 
-void TestGridControl::removeItemMovesRowsUp()
-{
+void TestGridControl::removeItemMovesRowsUp() {
     Fixture f(false);
     GridControl& grid = f.grid;
     grid.setRows(1);
@@ -225,8 +219,7 @@ void TestGridControl::removeItemMovesRowsUp()
     QCOMPARE(grid.rows(), 4);
 }
 
-void TestGridControl::cellTextAndTagRoundTrip_data()
-{
+void TestGridControl::cellTextAndTagRoundTrip_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("exists");
@@ -242,8 +235,7 @@ void TestGridControl::cellTextAndTagRoundTrip_data()
     QTest::newRow("negative column") << 1 << -1 << false;
 }
 
-void TestGridControl::cellTextAndTagRoundTrip()
-{
+void TestGridControl::cellTextAndTagRoundTrip() {
     QFETCH(int, row);
     QFETCH(int, col);
     QFETCH(bool, exists);
@@ -263,8 +255,7 @@ void TestGridControl::cellTextAndTagRoundTrip()
     QCOMPARE(f.grid.cols(), 7);
 }
 
-void TestGridControl::numberColumnShowsRowNumber()
-{
+void TestGridControl::numberColumnShowsRowNumber() {
     Fixture f(false);
     QTableWidget* table = f.grid.widget();
     f.grid.setCellText(2, 0, QStringLiteral("own"));
@@ -282,8 +273,7 @@ void TestGridControl::numberColumnShowsRowNumber()
     QCOMPARE(table->rowCount(), f.grid.rows() - 1);
 }
 
-void TestGridControl::activeCellFollowsClicks()
-{
+void TestGridControl::activeCellFollowsClicks() {
     Fixture f(false);
     GridControl& grid = f.grid;
     QCOMPARE(grid.activeRow(), 0);
@@ -320,8 +310,7 @@ void TestGridControl::activeCellFollowsClicks()
     QCOMPARE(clicks.count(), 1); // moving the cell from code is no click
 }
 
-void TestGridControl::clickNotifications_data()
-{
+void TestGridControl::clickNotifications_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("mouse");
     QTest::addColumn<QStringList>("expected");
@@ -333,8 +322,7 @@ void TestGridControl::clickNotifications_data()
     QTest::newRow("text column, mouse") << 1 << true << QStringList{"clicked(3,1)"};
 }
 
-void TestGridControl::clickNotifications()
-{
+void TestGridControl::clickNotifications() {
     QFETCH(int, col);
     QFETCH(bool, mouse);
     QFETCH(QStringList, expected);
@@ -357,8 +345,7 @@ void TestGridControl::clickNotifications()
     QCOMPARE(log, expected);
 }
 
-void TestGridControl::doubleClickMatchesMouse()
-{
+void TestGridControl::doubleClickMatchesMouse() {
     Fixture f;
     f.grid.setCellText(2, 5, QStringLiteral("注册帐户"));
     QStringList simulated;
@@ -380,15 +367,13 @@ void TestGridControl::doubleClickMatchesMouse()
     QCOMPARE(real, simulated);
 }
 
-void TestGridControl::readOnlyOpensNoEditor_data()
-{
+void TestGridControl::readOnlyOpensNoEditor_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("read-only") << true;
     QTest::newRow("editable") << false; // shows that the double-click would open one
 }
 
-void TestGridControl::readOnlyOpensNoEditor()
-{
+void TestGridControl::readOnlyOpensNoEditor() {
     QFETCH(bool, readOnly);
 
     Fixture f;
@@ -407,8 +392,7 @@ void TestGridControl::readOnlyOpensNoEditor()
     QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("text"));
 }
 
-void TestGridControl::rangeForeColor()
-{
+void TestGridControl::rangeForeColor() {
     Fixture f(false);
     GridControl& grid = f.grid;
     grid.setRows(4);
@@ -425,8 +409,11 @@ void TestGridControl::rangeForeColor()
         QCOMPARE(grid.cellForeColor(row, 4), plain);
     }
     QCOMPARE(grid.cellForeColor(4, 5), QColor()); // no such row
-    QCOMPARE(grid.widget()->model()->headerData(4, Qt::Horizontal, Qt::ForegroundRole)
-                 .value<QBrush>().color(),
+    QCOMPARE(grid.widget()
+                 ->model()
+                 ->headerData(4, Qt::Horizontal, Qt::ForegroundRole)
+                 .value<QBrush>()
+                 .color(),
              kNavy);
 
     // Rows added later: the link column keeps its colour, a text column does not.
@@ -444,8 +431,7 @@ void TestGridControl::rangeForeColor()
     QCOMPARE(grid.cellForeColor(3, 3), plain);
 }
 
-void TestGridControl::alternatingRowColours()
-{
+void TestGridControl::alternatingRowColours() {
     Fixture f;
     const QColor first(231, 235, 247);
     const QColor second(239, 243, 255);
@@ -468,8 +454,7 @@ void TestGridControl::alternatingRowColours()
         QCOMPARE(QColor(at(row)), row % 2 == 1 ? first : second);
 }
 
-void TestGridControl::columnWidths()
-{
+void TestGridControl::columnWidths() {
     Fixture f;
     GridControl& grid = f.grid;
     grid.setCols(3);
@@ -491,8 +476,7 @@ void TestGridControl::columnWidths()
     QVERIFY(grid.columnWidth(2) > 80);
 }
 
-void TestGridControl::columnAlignment_data()
-{
+void TestGridControl::columnAlignment_data() {
     QTest::addColumn<int>("setting");
     QTest::addColumn<int>("expected");
 
@@ -504,8 +488,7 @@ void TestGridControl::columnAlignment_data()
     QTest::newRow("unknown setting") << 42 << int(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TestGridControl::columnAlignment()
-{
+void TestGridControl::columnAlignment() {
     QFETCH(int, setting);
     QFETCH(int, expected);
 
@@ -519,8 +502,7 @@ void TestGridControl::columnAlignment()
              int(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
-void TestGridControl::operationsWithoutControlAreHarmless()
-{
+void TestGridControl::operationsWithoutControlAreHarmless() {
     GridControl grid;
     QSignalSpy clicks(&grid, &GridControl::clicked);
     QVERIFY(!grid.isCreated());
@@ -571,8 +553,7 @@ void TestGridControl::operationsWithoutControlAreHarmless()
     QVERIFY(messages.shown().empty());
 }
 
-void TestGridControl::controlDeletedByParent()
-{
+void TestGridControl::controlDeletedByParent() {
     GridControl grid;
     ScriptedMessageBoxes messages;
     auto window = std::make_unique<QWidget>();
@@ -609,8 +590,7 @@ void TestGridControl::controlDeletedByParent()
     QVERIFY(second.findChildren<QTableWidget*>().isEmpty());
 }
 
-void TestGridControl::createWithoutParent()
-{
+void TestGridControl::createWithoutParent() {
     QVERIFY(platform::gridControlAvailable());
     GridControl grid;
     ScriptedMessageBoxes messages;
@@ -620,14 +600,15 @@ void TestGridControl::createWithoutParent()
     QVERIFY(messages.shown().empty());
 }
 
-void TestGridControl::createFailsWithoutApplication()
-{
+void TestGridControl::createFailsWithoutApplication() {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWithoutApplication)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kWithoutApplication)});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines, (QStringList{
                         "created=0",
                         "available=0",
@@ -641,8 +622,7 @@ void TestGridControl::createFailsWithoutApplication()
 }
 
 // QTEST_MAIN, plus a mode in which the program runs without QApplication.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], kWithoutApplication) == 0)
         return runWithoutApplication(argc, argv);
     QApplication app(argc, argv);

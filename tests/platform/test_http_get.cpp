@@ -1,6 +1,6 @@
+#include "local_http_server.h"
 #include "platform/http_get.h"
 #include "platform_core_tests.h"
-#include "local_http_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -96,8 +96,8 @@ void HttpGetTest::asyncCallsBackOnce_data() {
     QTest::addColumn<bool>("hasBody");
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("body") << QStringLiteral("/page") << false << true << QByteArray("hello");
-    QTest::newRow("not found page") << QStringLiteral("/other") << false << true
-                                    << QByteArray("not found");
+    QTest::newRow("not found page")
+        << QStringLiteral("/other") << false << true << QByteArray("not found");
     QTest::newRow("time-out") << QStringLiteral("/page") << true << false << QByteArray();
     QTest::newRow("bad url") << QString() << false << false << QByteArray();
 }
@@ -110,9 +110,9 @@ void HttpGetTest::asyncCallsBackOnce() {
     testsupport::LocalHttpServer server;
     server.serve(QStringLiteral("/page"), "hello");
     testsupport::SilentServer silentServer;
-    const QString url =
-        path.isEmpty() ? QStringLiteral("relative/only")
-                       : (silent ? silentServer.baseUrl() : server.baseUrl()) + path;
+    const QString url = path.isEmpty()
+                            ? QStringLiteral("relative/only")
+                            : (silent ? silentServer.baseUrl() : server.baseUrl()) + path;
 
     QNetworkAccessManager network;
     int calls = 0;

@@ -59,16 +59,17 @@ void IniFileTest::read_data() {
     const QString ver = QStringLiteral("Ver");
     QTest::newRow("missing file") << false << QByteArray() << config << ver << fallback;
     QTest::newRow("empty file") << true << QByteArray() << config << ver << fallback;
-    QTest::newRow("missing section") << true << QByteArray("[Other]\nVer=2.0\n") << config << ver
-                                     << fallback;
+    QTest::newRow("missing section")
+        << true << QByteArray("[Other]\nVer=2.0\n") << config << ver << fallback;
     QTest::newRow("missing key") << true << QByteArray("[Config]\nToken=x\n") << config << ver
                                  << fallback;
-    QTest::newRow("empty value is not the default") << true << QByteArray("[Config]\nVer=\n")
-                                                    << config << ver << QString();
-    QTest::newRow("case-insensitive names") << true << QByteArray("[CONFIG]\nvEr=2.0\n") << config
-                                            << ver << QStringLiteral("2.0");
+    QTest::newRow("empty value is not the default")
+        << true << QByteArray("[Config]\nVer=\n") << config << ver << QString();
+    QTest::newRow("case-insensitive names")
+        << true << QByteArray("[CONFIG]\nvEr=2.0\n") << config << ver << QStringLiteral("2.0");
     QTest::newRow("spaces around the equals sign")
-        << true << QByteArray("[Config]\n  Ver = 2.0  \n") << config << ver << QStringLiteral("2.0");
+        << true << QByteArray("[Config]\n  Ver = 2.0  \n") << config << ver
+        << QStringLiteral("2.0");
     QTest::newRow("windows line ends") << true << QByteArray("[Config]\r\nVer=1.5\r\nToken=t\r\n")
                                        << config << ver << QStringLiteral("1.5");
     QTest::newRow("comment lines ignored")
@@ -191,14 +192,14 @@ void IniFileTest::writeRefusesWhatTheFormatCannotHold_data() {
     QTest::newRow("empty section") << QString() << QStringLiteral("k") << QStringLiteral("v");
     QTest::newRow("empty key") << QStringLiteral("Config") << QStringLiteral(" ")
                                << QStringLiteral("v");
-    QTest::newRow("bracket in section") << QStringLiteral("a]b") << QStringLiteral("k")
-                                        << QStringLiteral("v");
-    QTest::newRow("equals sign in key") << QStringLiteral("Config") << QStringLiteral("a=b")
-                                        << QStringLiteral("v");
-    QTest::newRow("key read as a comment") << QStringLiteral("Config") << QStringLiteral(";k")
-                                           << QStringLiteral("v");
-    QTest::newRow("line break in value") << QStringLiteral("Config") << QStringLiteral("k")
-                                         << QStringLiteral("v\n[Evil]");
+    QTest::newRow("bracket in section")
+        << QStringLiteral("a]b") << QStringLiteral("k") << QStringLiteral("v");
+    QTest::newRow("equals sign in key")
+        << QStringLiteral("Config") << QStringLiteral("a=b") << QStringLiteral("v");
+    QTest::newRow("key read as a comment")
+        << QStringLiteral("Config") << QStringLiteral(";k") << QStringLiteral("v");
+    QTest::newRow("line break in value")
+        << QStringLiteral("Config") << QStringLiteral("k") << QStringLiteral("v\n[Evil]");
 }
 
 void IniFileTest::writeRefusesWhatTheFormatCannotHold() {

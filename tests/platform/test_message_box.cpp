@@ -35,8 +35,7 @@ struct SeenBox {
 
 // Waits, inside the box's own event loop, for the modal box to appear, notes what it shows,
 // then lets `answer` close it.
-void answerNextBox(SeenBox& seen, std::function<void(QMessageBox&)> answer)
-{
+void answerNextBox(SeenBox& seen, std::function<void(QMessageBox&)> answer) {
     auto* poll = new QTimer(qApp);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, answer] {
@@ -74,8 +73,7 @@ private slots:
     void screenBoxClosed();
 };
 
-void TestMessageBox::scriptedRecordsAndAnswers()
-{
+void TestMessageBox::scriptedRecordsAndAnswers() {
     ScriptedMessageBoxes boxes;
     boxes.queueAnswer(MessageAnswer::No);
     boxes.queueAnswer(MessageAnswer::Cancel);
@@ -104,16 +102,14 @@ void TestMessageBox::scriptedRecordsAndAnswers()
     QVERIFY(boxes.texts().isEmpty());
 }
 
-void TestMessageBox::scriptedAnswersWhenQueueEmpty_data()
-{
+void TestMessageBox::scriptedAnswersWhenQueueEmpty_data() {
     QTest::addColumn<MessageButtons>("buttons");
     QTest::addColumn<MessageAnswer>("expected");
     QTest::newRow("ok box") << MessageButtons::Ok << MessageAnswer::Ok;
     QTest::newRow("question") << MessageButtons::YesNoCancel << MessageAnswer::Yes;
 }
 
-void TestMessageBox::scriptedAnswersWhenQueueEmpty()
-{
+void TestMessageBox::scriptedAnswersWhenQueueEmpty() {
     QFETCH(MessageButtons, buttons);
     QFETCH(MessageAnswer, expected);
     ScriptedMessageBoxes boxes;
@@ -121,8 +117,7 @@ void TestMessageBox::scriptedAnswersWhenQueueEmpty()
              expected);
 }
 
-void TestMessageBox::screenBoxShowsAndAnswers_data()
-{
+void TestMessageBox::screenBoxShowsAndAnswers_data() {
     QTest::addColumn<MessageButtons>("buttons");
     QTest::addColumn<MessageIcon>("icon");
     QTest::addColumn<int>("click"); // QMessageBox::StandardButton
@@ -132,8 +127,9 @@ void TestMessageBox::screenBoxShowsAndAnswers_data()
 
     const QStringList ok{"OK"};
     const QStringList ync = QStringList{"Yes", "No", "Cancel"};
-    QTest::newRow("ok, warning") << MessageButtons::Ok << MessageIcon::Warning << int(QMessageBox::Ok)
-                                 << MessageAnswer::Ok << ok << int(QMessageBox::Warning);
+    QTest::newRow("ok, warning") << MessageButtons::Ok << MessageIcon::Warning
+                                 << int(QMessageBox::Ok) << MessageAnswer::Ok << ok
+                                 << int(QMessageBox::Warning);
     QTest::newRow("ok, no icon") << MessageButtons::Ok << MessageIcon::None << int(QMessageBox::Ok)
                                  << MessageAnswer::Ok << ok << int(QMessageBox::NoIcon);
     QTest::newRow("yes") << MessageButtons::YesNoCancel << MessageIcon::Information
@@ -147,8 +143,7 @@ void TestMessageBox::screenBoxShowsAndAnswers_data()
                             << int(QMessageBox::Warning);
 }
 
-void TestMessageBox::screenBoxShowsAndAnswers()
-{
+void TestMessageBox::screenBoxShowsAndAnswers() {
     QFETCH(MessageButtons, buttons);
     QFETCH(MessageIcon, icon);
     QFETCH(int, click);
@@ -163,8 +158,8 @@ void TestMessageBox::screenBoxShowsAndAnswers()
         QTest::mouseClick(button, Qt::LeftButton);
     });
     ScreenMessageBoxes boxes;
-    const MessageAnswer answer =
-        boxes.show(QStringLiteral("新增帐户成功！\n<b>not markup</b>"), QStringLiteral("信息："), buttons, icon);
+    const MessageAnswer answer = boxes.show(QStringLiteral("新增帐户成功！\n<b>not markup</b>"),
+                                            QStringLiteral("信息："), buttons, icon);
 
     QVERIFY(seen.found);
     QCOMPARE(answer, expected);
@@ -178,16 +173,14 @@ void TestMessageBox::screenBoxShowsAndAnswers()
     QCOMPARE(seen.buttons, sortedTexts);
 }
 
-void TestMessageBox::screenBoxClosed_data()
-{
+void TestMessageBox::screenBoxClosed_data() {
     QTest::addColumn<MessageButtons>("buttons");
     QTest::addColumn<MessageAnswer>("expected");
     QTest::newRow("ok box closed") << MessageButtons::Ok << MessageAnswer::Ok;
     QTest::newRow("question closed") << MessageButtons::YesNoCancel << MessageAnswer::Cancel;
 }
 
-void TestMessageBox::screenBoxClosed()
-{
+void TestMessageBox::screenBoxClosed() {
     QFETCH(MessageButtons, buttons);
     QFETCH(MessageAnswer, expected);
 

@@ -42,8 +42,8 @@ void ProcessTest::startProgramFails_data() {
     QTest::addColumn<bool>("executable");
     QTest::newRow("empty path") << QString() << QByteArray() << false;
     QTest::newRow("missing file") << QStringLiteral("upgrader") << QByteArray() << false;
-    QTest::newRow("not executable") << QStringLiteral("upgrader") << QByteArray("#!/bin/sh\n")
-                                    << false;
+    QTest::newRow("not executable")
+        << QStringLiteral("upgrader") << QByteArray("#!/bin/sh\n") << false;
     QTest::newRow("directory") << QStringLiteral("sub") << QByteArray() << true;
 }
 
@@ -61,8 +61,8 @@ void ProcessTest::startProgramFails() {
         else if (!content.isEmpty())
             dir.writeFile(name, content);
         if (executable)
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(path,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     QVERIFY(!startProgram(path));
 }
@@ -73,12 +73,12 @@ void ProcessTest::programFile_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("plain") << QStringLiteral("/opt/lumarc") << QStringLiteral("Config.ini")
                            << QStringLiteral("/opt/lumarc/Config.ini");
-    QTest::newRow("trailing separator") << QStringLiteral("/opt/lumarc/")
-                                        << QStringLiteral("dat.db")
-                                        << QStringLiteral("/opt/lumarc/dat.db");
-    QTest::newRow("chinese directory") << QStringLiteral("/home/用户/注册")
-                                       << QStringLiteral("upgrader")
-                                       << QStringLiteral("/home/用户/注册/upgrader");
+    QTest::newRow("trailing separator")
+        << QStringLiteral("/opt/lumarc/") << QStringLiteral("dat.db")
+        << QStringLiteral("/opt/lumarc/dat.db");
+    QTest::newRow("chinese directory")
+        << QStringLiteral("/home/用户/注册") << QStringLiteral("upgrader")
+        << QStringLiteral("/home/用户/注册/upgrader");
 }
 
 void ProcessTest::programFile() {
@@ -92,8 +92,8 @@ void ProcessTest::ownExecutableIsFoundInProgramDirectory() {
     const QString dir = programDirectory();
     QVERIFY(!dir.endsWith(QDir::separator()));
     const QString self = platform::programFile(
-        dir, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                 executableSuffix());
+        dir,
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + executableSuffix());
     QCOMPARE(QFileInfo(self).canonicalFilePath(),
              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
 }

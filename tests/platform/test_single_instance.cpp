@@ -24,9 +24,9 @@ QString uniqueName() {
 class EnvOverride {
 public:
     EnvOverride(const char* name, std::optional<QByteArray> value)
-        : m_name(name), m_saved(qEnvironmentVariableIsSet(name)
-                                    ? std::optional<QByteArray>(qgetenv(name))
-                                    : std::nullopt) {
+        : m_name(name),
+          m_saved(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                  : std::nullopt) {
         apply(value);
     }
     ~EnvOverride() { apply(m_saved); }
@@ -107,10 +107,9 @@ void SingleInstanceTest::fallbackDirectory_data() {
     QTest::newRow("unset, created") << QByteArray("-") << QString() << true;
     QTest::newRow("empty, created") << QByteArray() << QString() << true;
     QTest::newRow("relative is ignored") << QByteArray("run") << QString() << true;
-    QTest::newRow("loose permissions tightened") << QByteArray("-") << QStringLiteral("dir777")
-                                                 << true;
-    QTest::newRow("symbolic link refused") << QByteArray("-") << QStringLiteral("symlink")
-                                           << false;
+    QTest::newRow("loose permissions tightened")
+        << QByteArray("-") << QStringLiteral("dir777") << true;
+    QTest::newRow("symbolic link refused") << QByteArray("-") << QStringLiteral("symlink") << false;
     QTest::newRow("plain file refused") << QByteArray("-") << QStringLiteral("file") << false;
 }
 

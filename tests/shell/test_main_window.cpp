@@ -1,10 +1,10 @@
 #include "local_http_server.h"
-#include "program_dir.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 #include "profile/profile_page.h"
+#include "program_dir.h"
 #include "shell/app_context.h"
 #include "shell/main_window.h"
 #include "shell/process_objects.h"
@@ -40,9 +40,10 @@ void whenModal(std::function<void(QWidget*)> action) {
 }
 
 void addSite(const QString& db, const QString& name) {
-    QVERIFY(testsupport::runSql(
-        db, QStringLiteral("insert into 网站表(网站名称,网站类型,网站注册地址) values('%1','综合','http://%1.example/reg');")
-                .arg(name)));
+    QVERIFY(
+        testsupport::runSql(db, QStringLiteral("insert into 网站表(网站名称,网站类型,网站注册地址) "
+                                               "values('%1','综合','http://%1.example/reg');")
+                                    .arg(name)));
 }
 
 void saveShot(QWidget* w, const QString& name) {
@@ -64,8 +65,7 @@ class TestMainWindow : public QObject {
     shell::AppContext m_context;
     QList<QUrl> m_opened;
 
-    template <typename T>
-    T* find(const char16_t* name) const {
+    template <typename T> T* find(const char16_t* name) const {
         auto* w = m_window->findChild<T*>(QString::fromUtf16(name));
         if (!w)
             qWarning("missing %s", qPrintable(QString::fromUtf16(name)));
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(w->geometry(), geometry);
     }
 
-    void windowStartsAsSpecified() {
+    void windowStartsInItsInitialState() {
         addSite(m_dir->databasePath(), QStringLiteral("慧聪网"));
         addSite(m_dir->databasePath(), QStringLiteral("中国制造"));
         openWindow();
@@ -241,8 +241,10 @@ private slots:
         bool sawDialog = false;
         whenModal([&](QWidget* dialog) {
             sawDialog = true;
-            dialog->findChild<QLineEdit*>(QStringLiteral("用户名_编辑框"))->setText(QStringLiteral("新用户"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("密码_编辑框"))->setText(QStringLiteral("pw"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("用户名_编辑框"))
+                ->setText(QStringLiteral("新用户"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("密码_编辑框"))
+                ->setText(QStringLiteral("pw"));
             dialog->findChild<QPushButton*>(QStringLiteral("添加用户_按钮"))->click();
             saveShot(dialog, QStringLiteral("main_window_account_manager"));
             dialog->close();
@@ -259,9 +261,12 @@ private slots:
         addSite(m_dir->databasePath(), QStringLiteral("慧聪网"));
         openWindow();
         whenModal([](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))->setText(QStringLiteral("中国制造"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("网站类型_编辑框"))->setText(QStringLiteral("综合"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("注册地址_编辑框"))->setText(QStringLiteral("http://m.example"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))
+                ->setText(QStringLiteral("中国制造"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("网站类型_编辑框"))
+                ->setText(QStringLiteral("综合"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("注册地址_编辑框"))
+                ->setText(QStringLiteral("http://m.example"));
             dialog->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
         });
         find<QPushButton>(u"添加网站_按钮")->click();

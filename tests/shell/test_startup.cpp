@@ -1,7 +1,7 @@
 #include "local_http_server.h"
-#include "program_dir.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "program_dir.h"
 #include "shell/app_context.h"
 #include "shell/startup.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 // Whether some process holds the single-instance lock right now.
 bool instanceLockHeld() {
-    const QString path = platform::SingleInstanceGuard::lockFilePath(
-        QString::fromLatin1(shell::kInstanceName));
+    const QString path =
+        platform::SingleInstanceGuard::lockFilePath(QString::fromLatin1(shell::kInstanceName));
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -54,7 +54,9 @@ struct InstalledCopy {
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start();
     }
-    bool updaterStarted() const { return QFile::exists(dir.file(QStringLiteral("upgrader-started"))); }
+    bool updaterStarted() const {
+        return QFile::exists(dir.file(QStringLiteral("upgrader-started")));
+    }
 };
 
 } // namespace
@@ -115,15 +117,25 @@ private slots:
         context.messages = &messages;
         QStringList calls;
         shell::StartupSteps steps;
-        steps.checkForUpdate = [&] { calls << "check"; return false; };
+        steps.checkForUpdate = [&] {
+            calls << "check";
+            return false;
+        };
         steps.launchUpdater = [&] { calls << "launch"; };
-        steps.ensureSingleInstance = [&] { calls << "guard"; return true; };
-        steps.gridAvailable = [&] { calls << "grid"; return false; };
+        steps.ensureSingleInstance = [&] {
+            calls << "guard";
+            return true;
+        };
+        steps.gridAvailable = [&] {
+            calls << "grid";
+            return false;
+        };
         steps.openMainWindow = [&] { calls << "window"; };
         QCOMPARE(shell::runStartup(context, steps), shell::StartupOutcome::GridUnavailable);
         QCOMPARE(calls, (QStringList{"check", "guard", "grid"}));
         QCOMPARE(messages.texts(),
-                 QStringList{QStringLiteral("系统注册组件失败，不能正常运行，尝试关闭杀毒软件，在试试！")});
+                 QStringList{
+                     QStringLiteral("系统注册组件失败，不能正常运行，尝试关闭杀毒软件，在试试！")});
         QCOMPARE(messages.shown().front().icon, platform::MessageIcon::None);
     }
 };

@@ -8,8 +8,12 @@
 
 namespace testsupport {
 
-QString sourceDir() { return qEnvironmentVariable("LUMARC_SOURCE_DIR", QStringLiteral(".")); }
-QString binaryDir() { return qEnvironmentVariable("LUMARC_BINARY_DIR", QStringLiteral(".")); }
+QString sourceDir() {
+    return qEnvironmentVariable("LUMARC_SOURCE_DIR", QStringLiteral("."));
+}
+QString binaryDir() {
+    return qEnvironmentVariable("LUMARC_BINARY_DIR", QStringLiteral("."));
+}
 
 TempProgramDir::TempProgramDir() = default;
 
@@ -40,14 +44,14 @@ QByteArray TempProgramDir::readFile(const QString& name) const {
 
 bool runSql(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
     char* error = nullptr;
-    const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) ==
-                    SQLITE_OK;
+    const bool ok =
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
     if (!ok)
         qWarning("sql failed: %s", error);
     sqlite3_free(error);

@@ -1,6 +1,6 @@
 #include "local_http_server.h"
-#include "program_dir.h"
 #include "platform/gbk_codec.h"
+#include "program_dir.h"
 #include "update/update_check.h"
 
 #include <QElapsedTimer>
@@ -24,20 +24,34 @@ private slots:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("offered");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("1.10 reads as 1.1, below 1.9") << "1.9" << "1.10" << false;
-        QTest::newRow("equal") << "2.0" << "2.0" << false;
-        QTest::newRow("2 equals 2.0") << "2" << "2.0" << false;
-        QTest::newRow("2.0.1 reads as 2.0") << "2.0" << "2.0.1" << false;
-        QTest::newRow("2.0.1 above 1.9") << "1.9" << "2.0.1" << true;
-        QTest::newRow("installed without number reads 0") << "abc" << "0.1" << true;
-        QTest::newRow("empty installed reads 0") << "" << "1" << true;
-        QTest::newRow("beyond single precision is equal") << "1.0" << "1.00000001" << false;
-        QTest::newRow("full-width digits and point") << "2.0" << "２．５" << true;
-        QTest::newRow("full-width equal") << "３" << "3.0" << false;
-        QTest::newRow("leading blanks skipped") << "1.0" << "  1.5" << true;
-        QTest::newRow("ideographic space skipped") << "1.0" << "\u30001.5" << true;
-        QTest::newRow("negative offer") << "abc" << "-1" << false;
-        QTest::newRow("trailing text ignored") << "1.0" << "1.2beta" << true;
+        QTest::newRow("1.10 reads as 1.1, below 1.9") << "1.9"
+                                                      << "1.10" << false;
+        QTest::newRow("equal") << "2.0"
+                               << "2.0" << false;
+        QTest::newRow("2 equals 2.0") << "2"
+                                      << "2.0" << false;
+        QTest::newRow("2.0.1 reads as 2.0") << "2.0"
+                                            << "2.0.1" << false;
+        QTest::newRow("2.0.1 above 1.9") << "1.9"
+                                         << "2.0.1" << true;
+        QTest::newRow("installed without number reads 0") << "abc"
+                                                          << "0.1" << true;
+        QTest::newRow("empty installed reads 0") << ""
+                                                 << "1" << true;
+        QTest::newRow("beyond single precision is equal") << "1.0"
+                                                          << "1.00000001" << false;
+        QTest::newRow("full-width digits and point") << "2.0"
+                                                     << "２．５" << true;
+        QTest::newRow("full-width equal") << "３"
+                                          << "3.0" << false;
+        QTest::newRow("leading blanks skipped") << "1.0"
+                                                << "  1.5" << true;
+        QTest::newRow("ideographic space skipped") << "1.0"
+                                                   << "\u30001.5" << true;
+        QTest::newRow("negative offer") << "abc"
+                                        << "-1" << false;
+        QTest::newRow("trailing text ignored") << "1.0"
+                                               << "1.2beta" << true;
     }
     void versionComparison() {
         QFETCH(QString, installed);
@@ -59,8 +73,8 @@ private slots:
             << QByteArray("u||2.0|prog") << QStringList{"u", "", "2.0", "prog"};
         QTest::newRow("three then delimiter is three")
             << QByteArray("u|v|2.0|") << QStringList{"u", "v", "2.0"};
-        QTest::newRow("five fields") << QByteArray("u|v|2.0|prog|more")
-                                     << QStringList{"u", "v", "2.0", "prog", "more"};
+        QTest::newRow("five fields")
+            << QByteArray("u|v|2.0|prog|more") << QStringList{"u", "v", "2.0", "prog", "more"};
         QTest::newRow("line break stays in last field")
             << QByteArray("u|v|2.0|prog\r\n") << QStringList{"u", "v", "2.0", "prog\r\n"};
         QTest::newRow("cut at first zero byte")
@@ -68,11 +82,11 @@ private slots:
         QTest::newRow("empty body") << QByteArray() << QStringList{};
         // 0x7C is a valid GBK trail byte; a split on raw bytes would cut this character.
         QTest::newRow("GBK double byte with trail 0x7C")
-            << (encode(QStringLiteral("u|")) + QByteArray("\x81\x7C") + encode(QStringLiteral("|2|p")))
+            << (encode(QStringLiteral("u|")) + QByteArray("\x81\x7C") +
+                encode(QStringLiteral("|2|p")))
             << QStringList{"u", platform::gbk::decode(QByteArray("\x81\x7C")), "2", "p"};
-        QTest::newRow("Chinese fields")
-            << encode(QStringLiteral("http://h/新版.zip|值|3.0|主程序"))
-            << QStringList{"http://h/新版.zip", "值", "3.0", "主程序"};
+        QTest::newRow("Chinese fields") << encode(QStringLiteral("http://h/新版.zip|值|3.0|主程序"))
+                                        << QStringList{"http://h/新版.zip", "值", "3.0", "主程序"};
     }
     void replySplit() {
         QFETCH(QByteArray, body);
@@ -161,14 +175,16 @@ private slots:
         dir.writeFile(QStringLiteral("Config.ini"), configWith(silent.baseUrl()));
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!checkForUpdate(dir.path(), QString(), std::chrono::milliseconds(500)).newerOffered);
+        QVERIFY(
+            !checkForUpdate(dir.path(), QString(), std::chrono::milliseconds(500)).newerOffered);
         QVERIFY2(timer.elapsed() < 20000, "the check must not wait for ever");
     }
 
     void saveWritesFourKeysAndKeepsTheRest() {
         testsupport::TempProgramDir dir;
-        dir.writeFile(QStringLiteral("Config.ini"),
-                      encode(QStringLiteral("; 注释\r\n[Other]\r\nKeep=保留\r\n[Config]\r\nExtra=1\r\n")));
+        dir.writeFile(
+            QStringLiteral("Config.ini"),
+            encode(QStringLiteral("; 注释\r\n[Other]\r\nKeep=保留\r\n[Config]\r\nExtra=1\r\n")));
         const UpdateSettings settings{QStringLiteral("http://h/updata"), QStringLiteral("1.0"),
                                       QStringLiteral("令牌")};
         const UpdateInfo info{QStringLiteral("http://h/p.zip"), QStringLiteral("更新值"),
