@@ -28,20 +28,10 @@ bool insertSite(const QString& databasePath, const SiteFields& fields) {
 
 bool updateSite(const QString& databasePath, const QString& siteId, const SiteFields& fields) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return false;
-    // The existence check and the update in one transaction, so that a site deleted in
-    // between cannot turn into a reported success that stored nothing.
-    store::Transaction transaction(db);
-    if (!transaction.isActive())
-        return false;
-    {
-        store::DbRecordSet site = db.query(sql::kSiteById, {siteId});
-        if (!site.next())
-            return false;
-    }
-    return db.execute(sql::kUpdateSite, {fields.name, fields.type, fields.address, siteId}) &&
-           transaction.commit();
+    // A site that no longer exists is updated without error yet nothing is stored.
+    return db.open(databasePath) &&
+           db.execute(sql::kUpdateSite, {fields.name, fields.type, fields.address, siteId}) &&
+           db.changedRows() > 0;
 }
 
 bool isSiteNameTaken(const QString& databasePath, const QString& name,

@@ -91,18 +91,9 @@ std::optional<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
 
 bool saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return false;
-    store::Transaction transaction(db);
-    if (!transaction.isActive())
-        return false;
-    {
-        // An update of a missing row would succeed without storing anything.
-        store::DbRecordSet rows = db.query(store::sql::kProfile);
-        if (!rows.next())
-            return false;
-    }
-    return db.execute(store::sql::kUpdateProfile, toParams(profile)) && transaction.commit();
+    // An update of a missing row runs without error yet stores nothing: that is no success.
+    return db.open(databasePath) && db.execute(store::sql::kUpdateProfile, toParams(profile)) &&
+           db.changedRows() > 0;
 }
 
 } // namespace profile

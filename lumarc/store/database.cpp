@@ -269,6 +269,10 @@ qint64 DbConnection::lastInsertId() const {
     return m_db != nullptr ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+int DbConnection::changedRows() const {
+    return m_db != nullptr ? sqlite3_changes(m_db) : 0;
+}
+
 QString DbConnection::lastError() const {
     if (m_db == nullptr)
         return QStringLiteral("database not open");

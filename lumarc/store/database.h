@@ -72,6 +72,8 @@ public:
     DbRecordSet query(const char* sql, const Params& params = {});
     // The key of the most recent insert on this connection; 0 when closed.
     qint64 lastInsertId() const;
+    // How many rows the most recent insert, update or delete changed; 0 when closed.
+    int changedRows() const;
     // SQLite's message for the last failure, for diagnostics only (never shown to users).
     QString lastError() const;
     void close();

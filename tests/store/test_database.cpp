@@ -347,8 +347,10 @@ void TestDatabase::deletesHitOnlyTheirRows() {
     DbConnection db;
     QVERIFY(db.open(path));
     QVERIFY(db.execute(statement.constData(), {key}));
+    const int changed = db.changedRows();
     QCOMPARE(ids(db, "select 网站id as id from 网站表 order by 1"), sites);
     QCOMPARE(ids(db, "select 用户id as id from 用户表 order by 1"), accounts);
+    QCOMPARE(changed, int(3 - sites.size() + 4 - accounts.size()));
 }
 
 void TestDatabase::accountSiteIdMatchesAsTextOrInteger_data() {
