@@ -1,12 +1,13 @@
-#include "platform/message_box.h"
+#include "lumarc/core/app_context.h"
+#include "lumarc/shell/main_window.h"
+#include "lumarc/shell/process_objects.h"
+#include "lumarc/shell/startup.h"
 #include "platform/process.h"
+#include "platform/screen_message_boxes.h"
 #include "platform/single_instance.h"
-#include "shell/app_context.h"
-#include "shell/main_window.h"
-#include "shell/process_objects.h"
-#include "shell/startup.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 
 #include <memory>
 
@@ -16,11 +17,11 @@ int main(int argc, char* argv[]) {
 
     shell::ProcessObjects objects;
     platform::ScreenMessageBoxes messages;
-    shell::AppContext context;
+    core::AppContext context(messages);
     context.programDir = platform::programDirectory();
     context.webServiceBase = QStringLiteral(LUMARC_WEB_SERVICE_BASE);
     context.defaultUpdateUrl = QStringLiteral(LUMARC_UPDATE_URL);
-    context.messages = &messages;
+    context.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     platform::SingleInstanceGuard guard;
     std::unique_ptr<shell::MainWindow> window;

@@ -79,14 +79,9 @@ public:
     bool allowUserResizing = true;
     bool boldFixedCell = true;
     bool displayFocusRect = true;
-    bool displayDateTimeMask = false;
     bool extendLastCol = false;
     bool readOnly = false;
     bool displayRowIndex = true;
-    int drawMode = 0;
-    int appearance = 1;
-    int fixedRowColStyle = 0;
-    int scrollBarStyle = 0;
     int scrollBars = 3;
     int selectionMode = 0;
     int numberColWidth = kDefaultNumberColWidth;
@@ -388,10 +383,6 @@ void GridControl::setDisplayFocusRect(bool on) {
         m_impl->applyFocusRect();
 }
 
-void GridControl::setDisplayDateTimeMask(bool on) {
-    m_impl->displayDateTimeMask = on;
-}
-
 void GridControl::setExtendLastCol(bool on) {
     m_impl->extendLastCol = on;
     if (m_impl->table)
@@ -412,22 +403,6 @@ void GridControl::setDisplayRowIndex(bool on) {
     m_impl->displayRowIndex = on;
     if (m_impl->table)
         m_impl->syncRowNumbers(0);
-}
-
-void GridControl::setDrawMode(int mode) {
-    m_impl->drawMode = mode;
-}
-
-void GridControl::setAppearance(int appearance) {
-    m_impl->appearance = appearance;
-}
-
-void GridControl::setFixedRowColStyle(int style) {
-    m_impl->fixedRowColStyle = style;
-}
-
-void GridControl::setScrollBarStyle(int style) {
-    m_impl->scrollBarStyle = style;
 }
 
 void GridControl::setScrollBars(int bars) {
@@ -628,19 +603,18 @@ void GridControl::removeItem(int row) {
     m_impl->syncRowNumbers(row - 1);
 }
 
-void GridControl::simulateClick(int row, int col) {
-    if (!m_impl->table || row < 1 || col < 1 || row >= rows() || col >= cols())
-        return;
-    setActiveCell(row, col);
-    m_impl->notifyClick(*this, row, col);
-}
-
-void GridControl::simulateDoubleClick(int row, int col) {
-    if (!m_impl->table || row < 1 || col < 1 || row >= rows() || col >= cols())
-        return;
-    // A double-click is a click followed by the double-click, as with the mouse.
-    simulateClick(row, col);
-    emit doubleClicked();
+void applyListStyle(GridControl& grid) {
+    grid.setAllowUserResizing(false);
+    grid.setBoldFixedCell(false);
+    grid.setDisplayFocusRect(false);
+    grid.setExtendLastCol(true);
+    grid.setReadOnly(true);
+    grid.setDisplayRowIndex(true);
+    grid.setSelectionMode(1);
+    QFont font = grid.defaultFont();
+    font.setFamily(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    grid.setDefaultFont(font);
 }
 
 bool gridControlAvailable() {

@@ -59,15 +59,10 @@ public:
     void setAllowUserResizing(bool on);
     void setBoldFixedCell(bool on);
     void setDisplayFocusRect(bool on);
-    void setDisplayDateTimeMask(bool on);
     void setExtendLastCol(bool on);
     void setReadOnly(bool on);
     bool isReadOnly() const;
     void setDisplayRowIndex(bool on);
-    void setDrawMode(int mode);
-    void setAppearance(int appearance);
-    void setFixedRowColStyle(int style);
-    void setScrollBarStyle(int style);
     void setScrollBars(int bars);    // 0 none, 1 horizontal, 2 vertical, 3 both
     void setSelectionMode(int mode); // 0 free, 1 whole rows, 2 whole columns
     QFont defaultFont() const;
@@ -111,10 +106,6 @@ public:
     // Removes the row; the rows below move up. Row 0 and rows out of range are ignored.
     void removeItem(int row);
 
-    // Test hooks: act as a user's click or double-click on a cell would.
-    void simulateClick(int row, int col);
-    void simulateDoubleClick(int row, int col);
-
 signals:
     void clicked();
     void doubleClicked();
@@ -125,6 +116,10 @@ private:
     class Impl;
     Impl* m_impl;
 };
+
+// The settings that the program's lists share: read-only, whole rows selected, row numbers
+// shown, last column stretched, no resizing, no focus rectangle, plain header, Tahoma 8.
+void applyListStyle(GridControl& grid);
 
 // Whether a grid control can be made in this process: the start-up availability test.
 bool gridControlAvailable();

@@ -1,69 +1,6 @@
 #include "platform/message_box.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QThread>
-
 namespace platform {
-namespace {
-
-// What a box answers when it is closed without a button, or cannot be shown at all.
-MessageAnswer closedAnswer(MessageButtons buttons) {
-    return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
-}
-
-QMessageBox::Icon toQtIcon(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-} // namespace
-
-MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& caption,
-                                       MessageButtons buttons, MessageIcon icon) {
-    // Widgets need a QApplication on its own thread; without one nobody can answer anyway.
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app == nullptr || QThread::currentThread() != app->thread())
-        return closedAnswer(buttons);
-
-    QMessageBox box; // no owner window: the box stands for the whole program
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(caption);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(text);
-    box.setIcon(toQtIcon(icon));
-    if (buttons == MessageButtons::YesNoCancel) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::Cancel);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-    }
-    box.exec();
-
-    switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok:
-        return MessageAnswer::Ok;
-    case QMessageBox::Yes:
-        return MessageAnswer::Yes;
-    case QMessageBox::No:
-        return MessageAnswer::No;
-    case QMessageBox::Cancel:
-        return MessageAnswer::Cancel;
-    default:
-        return closedAnswer(buttons);
-    }
-}
 
 MessageAnswer ScriptedMessageBoxes::show(const QString& text, const QString& caption,
                                          MessageButtons buttons, MessageIcon icon) {

@@ -28,13 +28,6 @@ public:
                                MessageIcon icon = MessageIcon::None) = 0;
 };
 
-// Modal boxes on screen, task-modal and without an owner window.
-class ScreenMessageBoxes final : public MessageBoxes {
-public:
-    MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,
-                       MessageIcon icon) override;
-};
-
 // Records every message and answers from a queue (Ok, or Yes for a question, when empty).
 class ScriptedMessageBoxes final : public MessageBoxes {
 public:

@@ -1,13 +1,13 @@
 #include "lumarc/accounts/account_manager.h"
 
 #include "lumarc/accounts/account_store.h"
-#include "lumarc/shell/app_context.h"
+#include "lumarc/core/app_context.h"
+#include "platform/fixed_layout.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 
 #include <QEvent>
-#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,32 +19,15 @@ namespace {
 constexpr int kUserNameCol = 1;
 constexpr int kPasswordCol = 2;
 
-QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, int left,
-                  int top, int width, int height) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setGeometry(left, top, width, height);
-    return label;
-}
+using platform::makeLabel;
 
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text, int left) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setGeometry(left, 93, 60, 27);
-    // Enter in an edit box must not add, change or delete an account by itself.
-    button->setAutoDefault(false);
-    return button;
-}
-
-// Messages go through the context's seam, so that tests can answer them.
-void tell(const shell::AppContext& context, const QString& text) {
-    if (context.messages != nullptr)
-        context.messages->show(text);
+    return platform::makeButton(parent, objectName, text, left, 93, 60, 27);
 }
 
 } // namespace
 
-AccountManager::AccountManager(const shell::AppContext& context, platform::GridControl& grid,
+AccountManager::AccountManager(const core::AppContext& context, platform::GridControl& grid,
                                const QString& siteName, const QString& siteId,
                                const QString& profilePassword, QWidget* parent)
     : QDialog(parent), m_context(context), m_grid(grid), m_siteId(siteId) {
@@ -63,15 +46,11 @@ AccountManager::AccountManager(const shell::AppContext& context, platform::GridC
     auto* passwordLabel =
         makeLabel(group, QStringLiteral("密码_标签"), QStringLiteral("密  码："), 12, 56, 55, 25);
 
-    m_userNameEdit = new QLineEdit(group);
-    m_userNameEdit->setObjectName(QStringLiteral("用户名_编辑框"));
-    m_userNameEdit->setGeometry(67, 16, 152, 25);
+    m_userNameEdit = platform::makeEdit(group, QStringLiteral("用户名_编辑框"), 67, 16, 152, 25);
     userNameLabel->setBuddy(m_userNameEdit);
 
     // Passwords of site accounts are shown in clear, so the user can read them off.
-    m_passwordEdit = new QLineEdit(group);
-    m_passwordEdit->setObjectName(QStringLiteral("密码_编辑框"));
-    m_passwordEdit->setGeometry(67, 56, 152, 25);
+    m_passwordEdit = platform::makeEdit(group, QStringLiteral("密码_编辑框"), 67, 56, 152, 25);
     passwordLabel->setBuddy(m_passwordEdit);
 
     auto* addButton =
@@ -81,9 +60,8 @@ AccountManager::AccountManager(const shell::AppContext& context, platform::GridC
     auto* deleteButton =
         makeButton(group, QStringLiteral("删除用户_按钮"), QStringLiteral("删除"), 160);
 
-    m_webPane = new platform::WebPane(group);
-    m_webPane->setObjectName(QStringLiteral("互联网浏览器1"));
-    m_webPane->setGeometry(8, 134, 216, 152);
+    m_webPane = platform::place(new platform::WebPane(group), QStringLiteral("互联网浏览器1"), 8,
+                                134, 216, 152);
 
     connect(addButton, &QPushButton::clicked, this, &AccountManager::onAdd);
     connect(changeButton, &QPushButton::clicked, this, &AccountManager::onChange);
@@ -103,27 +81,15 @@ AccountManager::~AccountManager() {
 }
 
 void AccountManager::setUpGrid() {
-    if (m_context.messages == nullptr)
-        return;
-    if (!m_grid.create(this, 5, 25, 230, 289, *m_context.messages))
+    if (!m_grid.create(this, 5, 25, 230, 289, m_context.messages()))
         return;
     m_grid.setCols(3);
     m_grid.setRows(15);
+    platform::applyListStyle(m_grid);
+    m_grid.setScrollBars(2);
     m_grid.setColumnWidth(0, 30);
     m_grid.setColumnWidth(kUserNameCol, 100);
     m_grid.setColumnWidth(kPasswordCol, 80);
-    m_grid.setReadOnly(true);
-    m_grid.setDisplayRowIndex(true);
-    m_grid.setSelectionMode(1);
-    m_grid.setExtendLastCol(true);
-    m_grid.setScrollBars(2);
-    m_grid.setAllowUserResizing(false);
-    m_grid.setDisplayFocusRect(false);
-    m_grid.setBoldFixedCell(false);
-    QFont font = m_grid.defaultFont();
-    font.setFamily(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    m_grid.setDefaultFont(font);
     for (int col : {kUserNameCol, kPasswordCol}) {
         m_grid.setColumnAlignment(col, 4);
         m_grid.setColumnCellType(col, platform::GridControl::kCellText);
@@ -137,9 +103,11 @@ void AccountManager::setUpGrid() {
 void AccountManager::reloadAccounts() {
     if (!m_grid.isCreated())
         return;
-    const std::vector<AccountRecord> accounts = loadAccounts(m_context.databasePath(), m_siteId);
+    const auto accounts = loadAccounts(m_context.databasePath(), m_siteId);
+    if (!accounts)
+        return;
     int row = 1;
-    for (const AccountRecord& account : accounts) {
+    for (const AccountRecord& account : *accounts) {
         if (row >= m_grid.rows()) {
             m_grid.addItem(account.userName + QLatin1Char('\t') + account.password);
             row = m_grid.rows() - 1;
@@ -166,12 +134,14 @@ void AccountManager::onAdd() {
     if (userName.isEmpty() || password.isEmpty())
         return;
     const QString databasePath = m_context.databasePath();
-    if (accountNameExists(databasePath, m_siteId, userName)) {
-        tell(m_context, QStringLiteral("用户名重复！"));
+    // A test that cannot read goes on: the insert then fails and says so.
+    const platform::Result<bool> exists = accountNameExists(databasePath, m_siteId, userName);
+    if (exists && *exists) {
+        m_context.messages().show(QStringLiteral("用户名重复！"));
         return;
     }
     if (!insertAccount(databasePath, m_siteId, userName, password)) {
-        tell(m_context, QStringLiteral("添加失败！"));
+        m_context.messages().show(QStringLiteral("添加失败！"));
         return;
     }
     m_userNameEdit->clear();
@@ -189,7 +159,7 @@ void AccountManager::onChange() {
         return;
     if (!updateAccount(m_context.databasePath(), userId, m_userNameEdit->text(),
                        m_passwordEdit->text())) {
-        tell(m_context, QStringLiteral("修改失败！"));
+        m_context.messages().show(QStringLiteral("修改失败！"));
         return;
     }
     reloadAccounts();
@@ -203,7 +173,7 @@ void AccountManager::onDelete() {
     if (userId.isEmpty())
         return;
     if (!deleteAccount(m_context.databasePath(), userId)) {
-        tell(m_context, QStringLiteral("删除失败！"));
+        m_context.messages().show(QStringLiteral("删除失败！"));
         return;
     }
     m_grid.removeItem(row);
@@ -216,7 +186,7 @@ void AccountManager::changeEvent(QEvent* event) {
         m_webPane->navigate(m_context.webServicePage(QStringLiteral("/ad/3.html")));
 }
 
-void openAccountManager(const shell::AppContext& context, platform::GridControl& grid,
+void openAccountManager(const core::AppContext& context, platform::GridControl& grid,
                         const QString& siteName, const QString& siteId,
                         const QString& profilePassword, QWidget* parent,
                         const std::function<void()>& afterClose) {

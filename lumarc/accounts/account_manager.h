@@ -11,7 +11,7 @@ namespace platform {
 class GridControl;
 class WebPane;
 } // namespace platform
-namespace shell {
+namespace core {
 struct AppContext;
 }
 
@@ -22,7 +22,7 @@ namespace accounts {
 class AccountManager : public QDialog {
     Q_OBJECT
 public:
-    AccountManager(const shell::AppContext& context, platform::GridControl& grid,
+    AccountManager(const core::AppContext& context, platform::GridControl& grid,
                    const QString& siteName, const QString& siteId, const QString& profilePassword,
                    QWidget* parent = nullptr);
     ~AccountManager() override;
@@ -38,7 +38,7 @@ private:
     void onChange();
     void onDelete();
 
-    const shell::AppContext& m_context;
+    const core::AppContext& m_context;
     platform::GridControl& m_grid;
     const QString m_siteId;
     QLineEdit* m_userNameEdit = nullptr;
@@ -47,7 +47,7 @@ private:
 };
 
 // Shows the dialog modally and calls `afterClose` once it is closed.
-void openAccountManager(const shell::AppContext& context, platform::GridControl& grid,
+void openAccountManager(const core::AppContext& context, platform::GridControl& grid,
                         const QString& siteName, const QString& siteId,
                         const QString& profilePassword, QWidget* parent,
                         const std::function<void()>& afterClose);

@@ -1,52 +1,71 @@
 #include "lumarc/accounts/account_store.h"
 
+#include "lumarc/core/log.h"
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 
 namespace accounts {
+namespace {
 
-std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QString& siteId) {
-    std::vector<AccountRecord> accounts;
+// Runs one writing statement on its own connection.
+platform::Status write(const char* what, const QString& databasePath, const char* sql,
+                       const store::Params& params) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return accounts;
+    platform::Status done = db.open(databasePath);
+    if (done)
+        done = db.execute(sql, params);
+    if (!done)
+        return core::failed(lcAccounts(), what, done.reason());
+    return done;
+}
+
+} // namespace
+
+platform::Result<std::vector<AccountRecord>> loadAccounts(const QString& databasePath,
+                                                          const QString& siteId) {
+    store::DbConnection db;
+    if (auto opened = db.open(databasePath); !opened)
+        return core::failed(lcAccounts(), "load accounts", opened.reason());
     store::DbRecordSet rows = db.query(store::sql::kAccountsOfSiteNewestFirst, {siteId});
+    std::vector<AccountRecord> accounts;
     while (rows.next()) {
         accounts.push_back({rows.getText(QStringLiteral("用户id")),
                             rows.getText(QStringLiteral("用户名")),
                             rows.getText(QStringLiteral("密码"))});
     }
+    if (rows.failed())
+        return core::failed(lcAccounts(), "load accounts", rows.error());
     return accounts;
 }
 
-bool accountNameExists(const QString& databasePath, const QString& siteId,
-                       const QString& userName) {
+platform::Result<bool> accountNameExists(const QString& databasePath, const QString& siteId,
+                                         const QString& userName) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return false;
+    if (auto opened = db.open(databasePath); !opened)
+        return core::failed(lcAccounts(), "duplicate-name test", opened.reason());
     store::DbRecordSet rows = db.query(store::sql::kAccountByName, {siteId, userName});
-    return rows.countRows() >= 1;
+    const bool found = rows.countRows() >= 1;
+    if (rows.failed())
+        return core::failed(lcAccounts(), "duplicate-name test", rows.error());
+    return found;
 }
 
-bool insertAccount(const QString& databasePath, const QString& siteId, const QString& userName,
-                   const QString& password) {
-    store::DbConnection db;
-    // The site id goes in as text, as the account manager always wrote it; the column's
-    // integer affinity stores it as the same number the workbench writes.
-    return db.open(databasePath) &&
-           db.execute(store::sql::kInsertAccount, {userName, password, siteId});
+platform::Status insertAccount(const QString& databasePath, const QString& siteId,
+                               const QString& userName, const QString& password) {
+    // The site id goes in as the list's text; the column's integer affinity stores it as the
+    // same number that a numeric key gives.
+    return write("add account", databasePath, store::sql::kInsertAccount,
+                 {userName, password, siteId});
 }
 
-bool updateAccount(const QString& databasePath, const QString& userId, const QString& userName,
-                   const QString& password) {
-    store::DbConnection db;
-    return db.open(databasePath) &&
-           db.execute(store::sql::kUpdateAccount, {userName, password, userId});
+platform::Status updateAccount(const QString& databasePath, const QString& userId,
+                               const QString& userName, const QString& password) {
+    return write("change account", databasePath, store::sql::kUpdateAccount,
+                 {userName, password, userId});
 }
 
-bool deleteAccount(const QString& databasePath, const QString& userId) {
-    store::DbConnection db;
-    return db.open(databasePath) && db.execute(store::sql::kDeleteAccount, {userId});
+platform::Status deleteAccount(const QString& databasePath, const QString& userId) {
+    return write("delete account", databasePath, store::sql::kDeleteAccount, {userId});
 }
 
 } // namespace accounts

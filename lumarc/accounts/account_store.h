@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 #include <vector>
@@ -16,15 +18,16 @@ struct AccountRecord {
 // Each function opens its own connection to the database file at `databasePath` and closes it
 // before returning. Site and account keys are the decimal texts the lists keep in their tags.
 
-// The accounts of a site, newest first; empty when the database cannot be read.
-std::vector<AccountRecord> loadAccounts(const QString& databasePath, const QString& siteId);
+// The accounts of a site, newest first.
+platform::Result<std::vector<AccountRecord>> loadAccounts(const QString& databasePath,
+                                                          const QString& siteId);
 // Whether the site already holds an account with this user name.
-bool accountNameExists(const QString& databasePath, const QString& siteId, const QString& userName);
-// The write operations answer whether the statement went through.
-bool insertAccount(const QString& databasePath, const QString& siteId, const QString& userName,
-                   const QString& password);
-bool updateAccount(const QString& databasePath, const QString& userId, const QString& userName,
-                   const QString& password);
-bool deleteAccount(const QString& databasePath, const QString& userId);
+platform::Result<bool> accountNameExists(const QString& databasePath, const QString& siteId,
+                                         const QString& userName);
+platform::Status insertAccount(const QString& databasePath, const QString& siteId,
+                               const QString& userName, const QString& password);
+platform::Status updateAccount(const QString& databasePath, const QString& userId,
+                               const QString& userName, const QString& password);
+platform::Status deleteAccount(const QString& databasePath, const QString& userId);
 
 } // namespace accounts

@@ -1,7 +1,8 @@
 #include "lumarc/catalog/site_editor.h"
 
 #include "lumarc/catalog/site_store.h"
-#include "lumarc/shell/app_context.h"
+#include "lumarc/core/app_context.h"
+#include "platform/fixed_layout.h"
 #include "platform/gbk_limit.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace catalog {
 namespace {
@@ -20,24 +20,18 @@ constexpr int kClientWidth = 418;
 constexpr int kClientHeight = 342;
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(16, y, 56, 24);
-    return label;
+    return platform::makeLabel(parent, name, text, 16, y, 56, 24);
 }
 
 QLineEdit* makeEdit(QWidget* parent, const QString& name, int y) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(80, y, 310, 25);
-    return edit;
+    return platform::makeEdit(parent, name, 80, y, 310, 25);
 }
 
 } // namespace
 
 class SiteEditor::Impl {
 public:
-    const shell::AppContext& context;
+    const core::AppContext& context;
     SiteEditorMode mode;
     QString siteId;
     std::function<void()> afterSave;
@@ -46,7 +40,7 @@ public:
     QLineEdit* addressEdit = nullptr;
 };
 
-SiteEditor::SiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+SiteEditor::SiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
                        std::function<void()> afterSave, QWidget* parent)
     : QDialog(parent),
       m_impl(std::make_unique<Impl>(Impl{context, mode, siteId, std::move(afterSave)})) {
@@ -70,16 +64,12 @@ SiteEditor::SiteEditor(const shell::AppContext& context, SiteEditorMode mode, co
     makeLabel(group, QStringLiteral("标签3"), QStringLiteral("注册地址："), 122);
     m_impl->addressEdit = makeEdit(group, QStringLiteral("注册地址_编辑框"), 120);
 
-    auto* save = new QPushButton(QStringLiteral("保存"), group);
-    save->setObjectName(QStringLiteral("按钮1"));
-    save->setGeometry(80, 160, 80, 32);
-    save->setAutoDefault(false);
+    auto* save = platform::makeButton(group, QStringLiteral("按钮1"), QStringLiteral("保存"), 80,
+                                      160, 80, 32);
     connect(save, &QPushButton::clicked, this, &SiteEditor::save);
 
     // Kept blank: the pane is part of the window's layout but shows nothing.
-    auto* pane = new platform::WebPane(this);
-    pane->setObjectName(QStringLiteral("互联网浏览器1"));
-    pane->setGeometry(8, 224, 402, 114);
+    platform::place(new platform::WebPane(this), QStringLiteral("互联网浏览器1"), 8, 224, 402, 114);
 
     if (mode == SiteEditorMode::Edit) {
         // A site that no longer exists leaves the boxes empty.
@@ -99,30 +89,33 @@ void SiteEditor::save() {
     if (fields.name.isEmpty() || fields.type.isEmpty() || fields.address.isEmpty())
         return;
 
-    const shell::AppContext& context = m_impl->context;
+    const core::AppContext& context = m_impl->context;
     const bool adding = m_impl->mode == SiteEditorMode::Add;
     // A new site is compared with every site; an edited one with every site but itself.
     const QString excluded = adding ? QString() : m_impl->siteId;
-    if (isSiteNameTaken(context.databasePath(), fields.name, excluded)) {
-        context.messages->show(QStringLiteral("网站名可能重复！"));
+    // A test that cannot read goes on: the write then fails and says so.
+    const platform::Result<bool> taken =
+        isSiteNameTaken(context.databasePath(), fields.name, excluded);
+    if (taken && *taken) {
+        context.messages().show(QStringLiteral("网站名可能重复！"));
         return;
     }
 
     if (adding) {
         if (!insertSite(context.databasePath(), fields)) {
-            context.messages->show(QStringLiteral("添加失败！"));
+            context.messages().show(QStringLiteral("添加失败！"));
             return;
         }
         m_impl->addressEdit->clear();
         m_impl->typeEdit->clear();
         m_impl->nameEdit->clear();
-        context.messages->show(QStringLiteral("添加成功！"));
+        context.messages().show(QStringLiteral("添加成功！"));
     } else {
         if (!updateSite(context.databasePath(), m_impl->siteId, fields)) {
-            context.messages->show(QStringLiteral("修改失败！"));
+            context.messages().show(QStringLiteral("修改失败！"));
             return;
         }
-        context.messages->show(QStringLiteral("修改成功！"));
+        context.messages().show(QStringLiteral("修改成功！"));
     }
 
     if (m_impl->afterSave)
@@ -130,17 +123,17 @@ void SiteEditor::save() {
     accept();
 }
 
-void openSiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
                     QWidget* parent, std::function<void()> afterSave) {
     SiteEditor editor(context, mode, siteId, std::move(afterSave), parent);
     editor.exec();
 }
 
-void deleteSelectedSite(const shell::AppContext& context, platform::GridControl& siteGrid) {
+void deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid) {
     const int row = siteGrid.activeRow();
     if (row <= 0)
         return;
-    const platform::MessageAnswer answer = context.messages->show(
+    const platform::MessageAnswer answer = context.messages().show(
         QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
@@ -149,7 +142,7 @@ void deleteSelectedSite(const shell::AppContext& context, platform::GridControl&
     // A row without a site (an empty row after a reset) has nothing to delete but still goes.
     const QString siteId = siteGrid.cellTag(row, 1);
     if (!siteId.isEmpty() && !deleteSiteWithAccounts(context.databasePath(), siteId)) {
-        context.messages->show(QStringLiteral("删除失败！"));
+        context.messages().show(QStringLiteral("删除失败！"));
         return;
     }
     siteGrid.removeItem(row);

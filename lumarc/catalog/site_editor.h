@@ -9,7 +9,7 @@
 namespace platform {
 class GridControl;
 }
-namespace shell {
+namespace core {
 struct AppContext;
 }
 
@@ -23,7 +23,7 @@ class SiteEditor : public QDialog {
 public:
     // `afterSave` runs after a successful save, before the editor closes (the main window
     // resets and refills its list there, and the workbench's list when it exists).
-    SiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+    SiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
                std::function<void()> afterSave, QWidget* parent = nullptr);
     ~SiteEditor() override;
 
@@ -35,18 +35,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-void openSiteEditor(const shell::AppContext& context, SiteEditorMode mode, const QString& siteId,
+void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
                     QWidget* parent, std::function<void()> afterSave);
 
-// Whether some site other than `excludedSiteId` has a name that contains `name`
-// (case-sensitive). An empty `excludedSiteId` excludes no site.
-bool isSiteNameTaken(const QString& databasePath, const QString& name,
-                     const QString& excludedSiteId);
-
-// Deletes the site and all its accounts in one transaction: both or neither.
-bool deleteSiteWithAccounts(const QString& databasePath, const QString& siteId);
-
 // The handler of the main window's "删除网站" button: asks, deletes, removes the row.
-void deleteSelectedSite(const shell::AppContext& context, platform::GridControl& siteGrid);
+void deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid);
 
 } // namespace catalog

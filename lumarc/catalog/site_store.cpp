@@ -1,44 +1,57 @@
 #include "lumarc/catalog/site_store.h"
 
-#include "lumarc/catalog/site_editor.h"
+#include "lumarc/core/log.h"
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 
 namespace catalog {
 
 namespace sql = store::sql;
+using core::failed;
 
-std::optional<SiteFields> loadSite(const QString& databasePath, const QString& siteId) {
+platform::Result<SiteFields> loadSite(const QString& databasePath, const QString& siteId) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return std::nullopt;
+    if (auto opened = db.open(databasePath); !opened)
+        return failed(lcCatalog(), "load site", opened.reason());
     store::DbRecordSet rows = db.query(sql::kSiteById, {siteId});
-    if (!rows.next())
-        return std::nullopt;
+    if (!rows.next()) {
+        return failed(lcCatalog(), "load site",
+                      rows.failed() ? rows.error() : QStringLiteral("no site ") + siteId);
+    }
     return SiteFields{rows.getText(QStringLiteral("网站名称")),
                       rows.getText(QStringLiteral("网站类型")),
                       rows.getText(QStringLiteral("网站注册地址"))};
 }
 
-bool insertSite(const QString& databasePath, const SiteFields& fields) {
+platform::Status insertSite(const QString& databasePath, const SiteFields& fields) {
     store::DbConnection db;
-    return db.open(databasePath) &&
-           db.execute(sql::kInsertSite, {fields.name, fields.type, fields.address});
+    platform::Status done = db.open(databasePath);
+    if (done)
+        done = db.execute(sql::kInsertSite, {fields.name, fields.type, fields.address});
+    if (!done)
+        return failed(lcCatalog(), "add site", done.reason());
+    return done;
 }
 
-bool updateSite(const QString& databasePath, const QString& siteId, const SiteFields& fields) {
+platform::Status updateSite(const QString& databasePath, const QString& siteId,
+                            const SiteFields& fields) {
     store::DbConnection db;
+    platform::Status done = db.open(databasePath);
+    if (done)
+        done = db.execute(sql::kUpdateSite, {fields.name, fields.type, fields.address, siteId});
+    if (!done)
+        return failed(lcCatalog(), "change site", done.reason());
     // A site that no longer exists is updated without error yet nothing is stored.
-    return db.open(databasePath) &&
-           db.execute(sql::kUpdateSite, {fields.name, fields.type, fields.address, siteId}) &&
-           db.changedRows() > 0;
+    if (db.changedRows() == 0)
+        return failed(lcCatalog(), "change site", QStringLiteral("no site ") + siteId);
+    return done;
 }
 
-bool isSiteNameTaken(const QString& databasePath, const QString& name,
-                     const QString& excludedSiteId) {
+platform::Result<bool> isSiteNameTaken(const QString& databasePath, const QString& name,
+                                       const QString& excludedSiteId) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return false;
+    if (auto opened = db.open(databasePath); !opened)
+        return failed(lcCatalog(), "duplicate-name test", opened.reason());
     store::DbRecordSet rows = db.query(sql::kAllSites);
     while (rows.next()) {
         // A containment test on purpose: a new name that is part of an existing one is
@@ -47,16 +60,26 @@ bool isSiteNameTaken(const QString& databasePath, const QString& name,
             rows.getText(QStringLiteral("网站id")) != excludedSiteId)
             return true;
     }
+    if (rows.failed())
+        return failed(lcCatalog(), "duplicate-name test", rows.error());
     return false;
 }
 
-bool deleteSiteWithAccounts(const QString& databasePath, const QString& siteId) {
+platform::Status deleteSiteWithAccounts(const QString& databasePath, const QString& siteId) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return false;
+    if (auto opened = db.open(databasePath); !opened)
+        return failed(lcCatalog(), "delete site", opened.reason());
     store::Transaction transaction(db);
-    return transaction.isActive() && db.execute(sql::kDeleteSite, {siteId}) &&
-           db.execute(sql::kDeleteAccountsOfSite, {siteId}) && transaction.commit();
+    if (!transaction.isActive())
+        return failed(lcCatalog(), "delete site", transaction.error());
+    platform::Status done = db.execute(sql::kDeleteSite, {siteId});
+    if (done)
+        done = db.execute(sql::kDeleteAccountsOfSite, {siteId});
+    if (done)
+        done = transaction.commit();
+    if (!done)
+        return failed(lcCatalog(), "delete site", done.reason());
+    return done;
 }
 
 } // namespace catalog

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/result.h"
 
-#include <optional>
+#include <QString>
 
 namespace catalog {
 
@@ -13,17 +13,26 @@ struct SiteFields {
     QString address;
 };
 
-// The site with this 网站id; nothing when the database or the site is missing.
-std::optional<SiteFields> loadSite(const QString& databasePath, const QString& siteId);
+// Each function opens its own connection to the database file at `databasePath` and closes it
+// before it returns. Site keys are the decimal texts the lists keep in their tags.
 
-// Adds a site; answers whether it was stored.
-bool insertSite(const QString& databasePath, const SiteFields& fields);
+// The site with this 网站id; a failure when the database or the site is missing.
+platform::Result<SiteFields> loadSite(const QString& databasePath, const QString& siteId);
 
-// Changes an existing site; answers whether it was stored. A site that no longer exists
-// counts as a failure: nothing was stored.
-bool updateSite(const QString& databasePath, const QString& siteId, const SiteFields& fields);
+// Adds a site.
+platform::Status insertSite(const QString& databasePath, const SiteFields& fields);
 
-// isSiteNameTaken() and deleteSiteWithAccounts(), declared in site_editor.h, are defined in
-// site_store.cpp with the other database operations.
+// Changes an existing site. A site that no longer exists counts as a failure: nothing was
+// stored.
+platform::Status updateSite(const QString& databasePath, const QString& siteId,
+                            const SiteFields& fields);
+
+// Whether some site other than `excludedSiteId` has a name that contains `name`
+// (case-sensitive). An empty `excludedSiteId` excludes no site.
+platform::Result<bool> isSiteNameTaken(const QString& databasePath, const QString& name,
+                                       const QString& excludedSiteId);
+
+// Deletes the site and all its accounts in one transaction: both or neither.
+platform::Status deleteSiteWithAccounts(const QString& databasePath, const QString& siteId);
 
 } // namespace catalog

@@ -2,6 +2,7 @@
 
 #include "lumarc/profile/profile_fields.h"
 #include "lumarc/profile/profile_store.h"
+#include "platform/fixed_layout.h"
 #include "platform/gbk_limit.h"
 #include "platform/message_box.h"
 
@@ -15,34 +16,18 @@ namespace profile {
 
 namespace {
 
+// Texts sit at the top left of their box. A box lower than a line of the font (sized for a
+// smaller system font) centres its text instead, which clips the glyphs least.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w,
                   int h) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(x, y, w, h);
-    // Texts sit at the top left of their box. A box lower than a line of the font (sized for
-    // a smaller system font) centres its text instead, which clips the glyphs least.
+    QLabel* label = platform::makeLabel(parent, name, text, x, y, w, h);
     const bool lowerThanLine = h < label->fontMetrics().height();
     label->setAlignment(Qt::AlignLeft | (lowerThanLine ? Qt::AlignVCenter : Qt::AlignTop));
     return label;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const QString& name, int x, int y, int w, int h) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(x, y, w, h);
-    return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, int x, int y,
-                        int w, int h) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(x, y, w, h);
-    // Enter in a box must not press a button the user did not choose.
-    button->setAutoDefault(false);
-    return button;
-}
+using platform::makeButton;
+using platform::makeEdit;
 
 } // namespace
 
@@ -145,13 +130,18 @@ void ProfilePage::buildControls() {
     platform::limitGbkBytes(m_mainProducts, 30);
 }
 
-void ProfilePage::load(const QString& databasePath) {
-    // Without a stored row the boxes keep what they show; at start-up that is nothing.
-    if (const std::optional<CompanyProfile> stored = loadCompanyProfile(databasePath))
-        showProfile(*stored);
+platform::Status ProfilePage::load(const QString& databasePath) {
+    platform::Result<CompanyProfile> stored = loadCompanyProfile(databasePath);
+    if (!stored)
+        return platform::fail(stored.reason());
+    showProfile(*stored);
+    m_loaded = true;
+    return platform::success();
 }
 
-bool ProfilePage::save(const QString& databasePath) {
+platform::Status ProfilePage::save(const QString& databasePath) {
+    if (!m_loaded)
+        return platform::fail(QStringLiteral("the stored profile has not been read"));
     return saveCompanyProfile(databasePath, currentProfile());
 }
 
@@ -203,20 +193,6 @@ void ProfilePage::saveName() {
     }
     m_names->addItem(name);
     returnToListMode();
-}
-
-QString ProfilePage::fieldText(const QString& field) const {
-    if (field == QString::fromUtf8(kAlternateNamesField))
-        return {};
-    const QString control = controlNameOf(field);
-    if (control.isEmpty())
-        return {};
-    QWidget* widget = findChild<QWidget*>(control, Qt::FindDirectChildrenOnly);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    if (auto* box = qobject_cast<QPlainTextEdit*>(widget))
-        return box->toPlainText();
-    return {};
 }
 
 QString ProfilePage::password() const {

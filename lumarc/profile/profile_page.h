@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lumarc/profile/company_profile.h"
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +19,6 @@ class MessageBoxes;
 
 namespace profile {
 
-struct CompanyProfile;
-
 // Page 1 of the main window's tab control: the one company profile. Its controls are the
 // live source of the profile's values (playback reads them as they stand, saved or not).
 // The page covers the whole tab control, so child positions are relative to the tab control.
@@ -31,16 +32,18 @@ public:
 
     ProfilePage(platform::MessageBoxes& messages, QWidget* parent = nullptr);
 
-    // Fills the controls from row 企业id=1, or recreates that row when it is missing.
-    void load(const QString& databasePath);
-    // Writes the sixteen values to row 企业id=1; answers whether the statement succeeded.
-    bool save(const QString& databasePath);
+    // Fills the controls from row 企业id=1, or recreates that row when it is missing. A read
+    // that fails leaves the controls alone and the page not loaded.
+    platform::Status load(const QString& databasePath);
+    bool isLoaded() const { return m_loaded; }
+    // Writes the sixteen values to row 企业id=1. Refused while the page is not loaded: the
+    // empty boxes would overwrite a stored profile that could not be read.
+    platform::Status save(const QString& databasePath);
     // Shows the alternate-name list and hides the entry controls.
     void returnToListMode();
 
-    // The current text of a profile field's control, by field name (用户名 excluded: see
-    // alternateNames()); empty for a name that is not a profile field.
-    QString fieldText(const QString& field) const;
+    // The profile as the controls show it now, saved or not.
+    CompanyProfile currentProfile() const;
     QString password() const;
     QStringList alternateNames() const;
 
@@ -51,10 +54,10 @@ private:
     void saveName();
     void enterAddMode();
 
-    CompanyProfile currentProfile() const;
     void showProfile(const CompanyProfile& profile);
 
     platform::MessageBoxes& m_messages;
+    bool m_loaded = false;
 
     QListWidget* m_names = nullptr;
     QLabel* m_nameLabel = nullptr;

@@ -1,5 +1,6 @@
 #include "lumarc/profile/profile_store.h"
 
+#include "lumarc/core/log.h"
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 
@@ -68,32 +69,49 @@ store::Params toParams(const CompanyProfile& p) {
 
 } // namespace
 
-std::optional<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
+platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
     store::DbConnection db;
-    if (!db.open(databasePath))
-        return std::nullopt;
+    if (auto opened = db.open(databasePath); !opened)
+        return core::failed(lcProfile(), "load profile", opened.reason());
+    return loadCompanyProfile(db);
+}
+
+platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
     {
         store::DbRecordSet rows = db.query(store::sql::kProfile);
-        // A statement that cannot even be prepared says nothing about the row: deleting the
-        // profile on that ground could lose it.
-        if (rows.isEmpty())
-            return std::nullopt;
         if (rows.next() && rows.getInt(QStringLiteral("企业id")) == 1)
             return fromRow(rows);
+        // Only a read that ran to its end says the row is missing; a busy or damaged file
+        // says nothing, and recreating the row on that ground would erase the profile.
+        if (rows.failed())
+            return core::failed(lcProfile(), "load profile", rows.error());
     }
     // Delete and insert together, so a failure never leaves the table without its row.
     store::Transaction transaction(db);
-    if (transaction.isActive() && db.execute(store::sql::kDeleteProfiles) &&
-        db.execute(store::sql::kInsertProfile))
-        transaction.commit();
-    return std::nullopt;
+    platform::Status done =
+        transaction.isActive() ? platform::success() : platform::fail(transaction.error());
+    if (done)
+        done = db.execute(store::sql::kDeleteProfiles);
+    if (done)
+        done = db.execute(store::sql::kInsertProfile);
+    if (done)
+        done = transaction.commit();
+    if (!done)
+        return core::failed(lcProfile(), "create profile row", done.reason());
+    return CompanyProfile{};
 }
 
-bool saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile) {
+platform::Status saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile) {
     store::DbConnection db;
+    platform::Status done = db.open(databasePath);
+    if (done)
+        done = db.execute(store::sql::kUpdateProfile, toParams(profile));
+    if (!done)
+        return core::failed(lcProfile(), "save profile", done.reason());
     // An update of a missing row runs without error yet stores nothing: that is no success.
-    return db.open(databasePath) && db.execute(store::sql::kUpdateProfile, toParams(profile)) &&
-           db.changedRows() > 0;
+    if (db.changedRows() == 0)
+        return core::failed(lcProfile(), "save profile", QStringLiteral("no profile row"));
+    return done;
 }
 
 } // namespace profile

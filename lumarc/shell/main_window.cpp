@@ -1,14 +1,15 @@
-#include "shell/main_window.h"
+#include "lumarc/shell/main_window.h"
 
-#include "accounts/account_manager.h"
-#include "catalog/site_editor.h"
-#include "catalog/site_list.h"
+#include "lumarc/accounts/account_manager.h"
+#include "lumarc/catalog/site_editor.h"
+#include "lumarc/catalog/site_list.h"
+#include "lumarc/core/app_context.h"
+#include "lumarc/profile/profile_page.h"
+#include "lumarc/shell/process_objects.h"
+#include "platform/fixed_layout.h"
 #include "platform/grid_control.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
-#include "profile/profile_page.h"
-#include "shell/app_context.h"
-#include "shell/process_objects.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -20,33 +21,26 @@
 #include <QUrl>
 
 namespace shell {
-namespace {
+using platform::place;
 
-template <typename W> W* place(W* widget, const char16_t* name, int x, int y, int w, int h) {
-    widget->setObjectName(QString::fromUtf16(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-} // namespace
-
-MainWindow::MainWindow(const AppContext& context, ProcessObjects& objects, QWidget* parent)
+MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent)
     : QWidget(parent), m_context(context), m_objects(objects) {
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(QStringLiteral("NorvaneB2BLumarc："));
     setFixedSize(kClientWidth, kClientHeight);
     move(50, 50);
 
-    m_tabs = place(new platform::TabControl(this), u"选择夹1", 3, 4, 723, 376);
+    m_tabs = place(new platform::TabControl(this), QStringLiteral("选择夹1"), 3, 4, 723, 376);
     buildSiteListPage();
-    m_profile = new profile::ProfilePage(*m_context.messages);
+    m_profile = new profile::ProfilePage(m_context.messages());
     m_profile->setObjectName(QStringLiteral("设置企业资料_页"));
     m_tabs->addPage(m_profile, QStringLiteral("设置企业资料"));
     buildInfoPage();
     buildBar();
 
     // A status bar docks at the bottom of the client area whatever its designed place.
-    m_statusBar = place(new QStatusBar(this), u"状态条1", 0, kClientHeight - 20, kClientWidth, 20);
+    m_statusBar = place(new QStatusBar(this), QStringLiteral("状态条1"), 0, kClientHeight - 20,
+                        kClientWidth, 20);
     m_statusBar->setSizeGripEnabled(false);
     m_statusPart0 = new QLabel(m_statusBar);
     m_statusPart0->setObjectName(QStringLiteral("状态条1_部分0"));
@@ -64,7 +58,7 @@ MainWindow::MainWindow(const AppContext& context, ProcessObjects& objects, QWidg
     createSiteList();
     m_deleteSiteButton->setEnabled(false);
     catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
-    m_profile->load(m_context.databasePath());
+    (void)m_profile->load(m_context.databasePath());
 
     // Connected last: the initial text of the site-name box is not a change.
     connect(m_siteNameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -86,38 +80,40 @@ QString MainWindow::statusText() const {
 void MainWindow::buildSiteListPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("主流B2B平台列表_页"));
-    auto* workbench = place(new QPushButton(QStringLiteral("半自动注册"), page), u"半自动注册_按钮",
-                            530, 25, 189, 48);
+    auto* workbench = place(new QPushButton(QStringLiteral("半自动注册"), page),
+                            QStringLiteral("半自动注册_按钮"), 530, 25, 189, 48);
     // The registration workbench arrives with a later version; until then a click does nothing.
     Q_UNUSED(workbench);
-    m_sidePane = place(new platform::WebPane(page), u"互联网浏览器2", 531, 76, 186, 295);
+    m_sidePane =
+        place(new platform::WebPane(page), QStringLiteral("互联网浏览器2"), 531, 76, 186, 295);
     m_tabs->addPage(page, QStringLiteral("主流B2B平台列表"));
 }
 
 void MainWindow::buildInfoPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("关于软件_页"));
-    m_infoPane = place(new platform::WebPane(page), u"互联网浏览器1", 5, 24, 712, 346);
+    m_infoPane =
+        place(new platform::WebPane(page), QStringLiteral("互联网浏览器1"), 5, 24, 712, 346);
     m_tabs->addPage(page, QStringLiteral("关于软件"));
 }
 
 void MainWindow::buildBar() {
-    m_siteNameLabel =
-        place(new QLabel(QStringLiteral("输入网站名："), this), u"标签1", 6, 391, 66, 24);
-    m_siteNameEdit =
-        place(new QLineEdit(QStringLiteral("阿里巴巴"), this), u"网站名_编辑框", 80, 389, 256, 26);
-    m_syncLabel = place(new QLabel(QStringLiteral("稍等,正在同步数据..."), this), u"同步数据_标签",
-                        347, 388, 130, 27);
+    m_siteNameLabel = place(new QLabel(QStringLiteral("输入网站名："), this),
+                            QStringLiteral("标签1"), 6, 391, 66, 24);
+    m_siteNameEdit = place(new QLineEdit(QStringLiteral("阿里巴巴"), this),
+                           QStringLiteral("网站名_编辑框"), 80, 389, 256, 26);
+    m_syncLabel = place(new QLabel(QStringLiteral("稍等,正在同步数据..."), this),
+                        QStringLiteral("同步数据_标签"), 347, 388, 130, 27);
     m_syncLabel->hide();
     // The site data download arrives with a later version; until then the button does nothing.
     m_downloadButton = place(new QPushButton(QStringLiteral("下载网站数据"), this),
-                             u"下载网站数据_按钮", 483, 388, 88, 28);
-    m_addSiteButton = place(new QPushButton(QStringLiteral("添加网站"), this), u"添加网站_按钮",
-                            581, 388, 67, 28);
-    m_deleteSiteButton = place(new QPushButton(QStringLiteral("删除网站"), this), u"删除网站_按钮1",
-                               659, 388, 67, 28);
+                             QStringLiteral("下载网站数据_按钮"), 483, 388, 88, 28);
+    m_addSiteButton = place(new QPushButton(QStringLiteral("添加网站"), this),
+                            QStringLiteral("添加网站_按钮"), 581, 388, 67, 28);
+    m_deleteSiteButton = place(new QPushButton(QStringLiteral("删除网站"), this),
+                               QStringLiteral("删除网站_按钮1"), 659, 388, 67, 28);
     m_saveProfileButton = place(new QPushButton(QStringLiteral("保存企业资料"), this),
-                                u"保存企业资料_按钮", 624, 383, 102, 37);
+                                QStringLiteral("保存企业资料_按钮"), 624, 383, 102, 37);
     m_saveProfileButton->hide();
 
     connect(m_addSiteButton, &QPushButton::clicked, this, &MainWindow::onAddSite);
@@ -129,7 +125,7 @@ void MainWindow::createSiteList() {
     platform::GridControl& grid = m_objects.siteGrid;
     // When no grid can be made the grid has reported it; the window opens without a list.
     if (!grid.create(m_tabs, 5, 25, m_tabs->width() - 200, m_tabs->height() - 30,
-                     *m_context.messages))
+                     m_context.messages()))
         return;
     grid.widget()->setObjectName(QStringLiteral("网站列表"));
     connect(&grid, &platform::GridControl::clicked, this, &MainWindow::onSiteListClick);
@@ -218,7 +214,7 @@ void MainWindow::onDeleteSite() {
 }
 
 void MainWindow::onSaveProfile() {
-    const bool saved = m_profile->save(m_context.databasePath());
+    const bool saved = m_profile->save(m_context.databasePath()).ok();
     m_statusPart0->setText(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
 }
 

@@ -21,9 +21,12 @@ namespace profile {
 class ProfilePage;
 }
 
+namespace core {
+struct AppContext;
+}
+
 namespace shell {
 
-struct AppContext;
 struct ProcessObjects;
 
 // The program's only top-level window; closing it ends the program. Page 0 lists the sites,
@@ -36,7 +39,7 @@ public:
     static constexpr int kClientHeight = 440;
     static constexpr int kRankTimerMs = 600000;
 
-    MainWindow(const AppContext& context, ProcessObjects& objects, QWidget* parent = nullptr);
+    MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     profile::ProfilePage* profilePage() const { return m_profile; }
@@ -67,7 +70,7 @@ private:
     void openAccountManagerFor(const QString& siteName, const QString& siteId);
     void setBarVisible(bool visible);
 
-    const AppContext& m_context;
+    const core::AppContext& m_context;
     ProcessObjects& m_objects;
     platform::TabControl* m_tabs = nullptr;
     QLabel* m_siteNameLabel = nullptr;

@@ -1,16 +1,17 @@
-#include "shell/startup.h"
+#include "lumarc/shell/startup.h"
 
+#include "lumarc/core/app_context.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
-#include "shell/app_context.h"
 #include "update/update_check.h"
 
 #include <QDir>
 
 namespace shell {
 
-StartupSteps defaultStartupSteps(const AppContext& context, platform::SingleInstanceGuard& guard,
+StartupSteps defaultStartupSteps(const core::AppContext& context,
+                                 platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow) {
     StartupSteps steps;
     steps.checkForUpdate = [&context] {
@@ -26,7 +27,7 @@ StartupSteps defaultStartupSteps(const AppContext& context, platform::SingleInst
     return steps;
 }
 
-StartupOutcome runStartup(const AppContext& context, const StartupSteps& steps) {
+StartupOutcome runStartup(const core::AppContext& context, const StartupSteps& steps) {
     if (steps.checkForUpdate()) {
         steps.launchUpdater();
         return StartupOutcome::HandedToUpdater;
@@ -36,8 +37,7 @@ StartupOutcome runStartup(const AppContext& context, const StartupSteps& steps) 
     // The grid is compiled in; there is no component to register. When it still cannot be
     // made, the user gets the same advice the registration failure gave.
     if (!steps.gridAvailable()) {
-        if (context.messages)
-            context.messages->show(QString::fromUtf8(kGridFailureMessage));
+        context.messages().show(QString::fromUtf8(kGridFailureMessage));
         return StartupOutcome::GridUnavailable;
     }
     steps.openMainWindow();

@@ -9,9 +9,11 @@ namespace platform {
 class SingleInstanceGuard;
 }
 
-namespace shell {
-
+namespace core {
 struct AppContext;
+}
+
+namespace shell {
 
 inline constexpr auto kInstanceName = "lumarc-main";
 inline constexpr auto kGridFailureMessage =
@@ -36,10 +38,11 @@ struct StartupSteps {
 
 // The real steps for this process. The guard is kept in `guard`, which must outlive the run.
 // `openMainWindow` builds the window.
-StartupSteps defaultStartupSteps(const AppContext& context, platform::SingleInstanceGuard& guard,
+StartupSteps defaultStartupSteps(const core::AppContext& context,
+                                 platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow);
 
 // Update check, single-instance guard, grid availability, main window, in that order.
-StartupOutcome runStartup(const AppContext& context, const StartupSteps& steps);
+StartupOutcome runStartup(const core::AppContext& context, const StartupSteps& steps);
 
 } // namespace shell

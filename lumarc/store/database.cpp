@@ -77,6 +77,17 @@ bool bindAll(sqlite3_stmt* stmt, const Params& params) {
     return true;
 }
 
+// SQLite's code name and message, e.g. "database is locked: database is locked".
+QString errorText(sqlite3* db, int rc) {
+    QString text = QString::fromUtf8(sqlite3_errstr(rc));
+    if (db != nullptr) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        if (message != text)
+            text += QStringLiteral(": ") + message;
+    }
+    return text;
+}
+
 // True when `tail` holds nothing but whitespace, comments and semicolons: no second
 // statement can ride along behind the first one.
 bool onlyEmptyStatements(sqlite3* db, const char* tail) {
@@ -106,7 +117,8 @@ DbRecordSet::~DbRecordSet() {
 DbRecordSet::DbRecordSet(DbRecordSet&& other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)), m_rowCount(std::exchange(other.m_rowCount, 0)),
       m_hasRow(std::exchange(other.m_hasRow, false)),
-      m_finished(std::exchange(other.m_finished, false)) {}
+      m_finished(std::exchange(other.m_finished, false)),
+      m_error(std::exchange(other.m_error, {})) {}
 
 DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
     if (this != &other) {
@@ -115,8 +127,19 @@ DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
         m_rowCount = std::exchange(other.m_rowCount, 0);
         m_hasRow = std::exchange(other.m_hasRow, false);
         m_finished = std::exchange(other.m_finished, false);
+        m_error = std::exchange(other.m_error, {});
     }
     return *this;
+}
+
+// One step; a step that neither gives a row nor ends the statement keeps SQLite's reason.
+bool DbRecordSet::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_error = errorText(sqlite3_db_handle(m_stmt), rc);
+    return false;
 }
 
 int DbRecordSet::countRows() {
@@ -125,8 +148,9 @@ int DbRecordSet::countRows() {
     m_finished = false;
     if (m_stmt == nullptr)
         return 0;
+    m_error.clear();
     sqlite3_reset(m_stmt);
-    while (sqlite3_step(m_stmt) == SQLITE_ROW)
+    while (step())
         ++m_rowCount;
     // Rewind so that the rows can be read from the start; bound values survive a reset.
     sqlite3_reset(m_stmt);
@@ -136,7 +160,7 @@ int DbRecordSet::countRows() {
 bool DbRecordSet::next() {
     if (m_stmt == nullptr || m_finished)
         return false;
-    m_hasRow = sqlite3_step(m_stmt) == SQLITE_ROW;
+    m_hasRow = step();
     if (!m_hasRow) {
         m_finished = true;
         // Ends the read at once so that this statement holds no lock while the set lives on.
@@ -186,6 +210,7 @@ void DbRecordSet::close() {
     m_rowCount = 0;
     m_hasRow = false;
     m_finished = false;
+    m_error.clear();
 }
 
 // --- DbConnection --------------------------------------------------------------------------
@@ -194,20 +219,21 @@ DbConnection::~DbConnection() {
     close();
 }
 
-bool DbConnection::open(const QString& path) {
+platform::Status DbConnection::open(const QString& path) {
     close();
     // SQLite would create a missing file (or open a temporary database for an empty name).
     // The check is backed by opening without SQLITE_OPEN_CREATE.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
-        return false;
+        return platform::fail(QStringLiteral("no database file at \"%1\"").arg(path));
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
+        const QString reason = errorText(db, rc);
         sqlite3_close_v2(db);
-        return false;
+        return platform::fail(QStringLiteral("cannot open \"%1\": %2").arg(path, reason));
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -219,48 +245,62 @@ bool DbConnection::open(const QString& path) {
         probed = sqlite3_step(probe);
     sqlite3_finalize(probe);
     if (probed != SQLITE_ROW) {
+        const QString reason = errorText(db, probed);
         sqlite3_close_v2(db);
-        return false;
+        return platform::fail(QStringLiteral("cannot read \"%1\": %2").arg(path, reason));
     }
     m_db = db;
-    return true;
+    return platform::success();
 }
 
-bool DbConnection::execute(const char* sql, const Params& params) {
-    if (m_db == nullptr || sql == nullptr || *sql == '\0')
-        return false;
+platform::Status DbConnection::execute(const char* sql, const Params& params) {
+    if (m_db == nullptr)
+        return platform::fail(QStringLiteral("database not open"));
+    if (sql == nullptr || *sql == '\0')
+        return platform::fail(QStringLiteral("empty statement"));
 
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, &tail) != SQLITE_OK || stmt == nullptr) {
+    const int prepared = sqlite3_prepare_v2(m_db, sql, -1, &stmt, &tail);
+    if (prepared != SQLITE_OK || stmt == nullptr) {
         sqlite3_finalize(stmt);
-        return false;
+        return platform::fail(errorText(m_db, prepared));
     }
     // Checked before anything runs: a text with a second statement runs neither.
-    if (!onlyEmptyStatements(m_db, tail) || !bindAll(stmt, params)) {
+    if (!onlyEmptyStatements(m_db, tail)) {
         sqlite3_finalize(stmt);
-        return false;
+        return platform::fail(QStringLiteral("more than one statement"));
+    }
+    if (!bindAll(stmt, params)) {
+        sqlite3_finalize(stmt);
+        return platform::fail(QStringLiteral("values do not fit the statement's parameters"));
     }
 
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
+    const QString reason = rc == SQLITE_DONE ? QString() : errorText(m_db, rc);
     sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        return platform::fail(reason);
+    return platform::success();
 }
 
 DbRecordSet DbConnection::query(const char* sql, const Params& params) {
-    if (m_db == nullptr || sql == nullptr || *sql == '\0')
-        return {};
+    if (m_db == nullptr)
+        return DbRecordSet(QStringLiteral("database not open"));
+    if (sql == nullptr || *sql == '\0')
+        return DbRecordSet(QStringLiteral("empty statement"));
 
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
+    const int prepared = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK || stmt == nullptr) {
         sqlite3_finalize(stmt);
-        return {};
+        return DbRecordSet(errorText(m_db, prepared));
     }
     if (!bindAll(stmt, params)) {
         sqlite3_finalize(stmt);
-        return {};
+        return DbRecordSet(QStringLiteral("values do not fit the statement's parameters"));
     }
     return DbRecordSet(stmt);
 }
@@ -271,12 +311,6 @@ qint64 DbConnection::lastInsertId() const {
 
 int DbConnection::changedRows() const {
     return m_db != nullptr ? sqlite3_changes(m_db) : 0;
-}
-
-QString DbConnection::lastError() const {
-    if (m_db == nullptr)
-        return QStringLiteral("database not open");
-    return QString::fromUtf8(sqlite3_errmsg(m_db));
 }
 
 void DbConnection::close() {
@@ -291,25 +325,28 @@ void DbConnection::close() {
 // --- Transaction ---------------------------------------------------------------------------
 
 Transaction::Transaction(DbConnection& db) : m_db(db) {
-    m_active = m_db.execute("BEGIN IMMEDIATE");
+    platform::Status begun = m_db.execute("BEGIN IMMEDIATE");
+    m_active = begun.ok();
+    m_error = begun.reason();
 }
 
 Transaction::~Transaction() {
     if (m_active)
-        m_db.execute("ROLLBACK");
+        (void)m_db.execute("ROLLBACK");
 }
 
-bool Transaction::commit() {
+platform::Status Transaction::commit() {
     if (!m_active)
-        return false;
+        return platform::fail(QStringLiteral("no transaction to commit"));
     m_active = false;
-    if (m_db.execute("COMMIT"))
-        return true;
+    platform::Status committed = m_db.execute("COMMIT");
+    if (committed)
+        return committed;
     // A failed COMMIT (for example still locked after the busy time-out) leaves the
     // transaction open; end it so nothing half-done survives.
     if (m_db.handle() != nullptr && sqlite3_get_autocommit(m_db.handle()) == 0)
-        m_db.execute("ROLLBACK");
-    return false;
+        (void)m_db.execute("ROLLBACK");
+    return committed;
 }
 
 } // namespace store

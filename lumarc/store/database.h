@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -26,6 +29,11 @@ public:
     DbRecordSet& operator=(const DbRecordSet&) = delete;
 
     bool isEmpty() const { return m_stmt == nullptr; }
+    // Whether the statement could not be prepared or a step failed (busy, I/O error, a
+    // damaged file): the rows read so far are not all there are. A read that ran to its end
+    // or has not started is no failure.
+    bool failed() const { return !m_error.isEmpty(); }
+    const QString& error() const { return m_error; }
 
     // Runs the statement to its end counting rows, rewinds it and keeps the count.
     int countRows();
@@ -43,12 +51,15 @@ public:
 private:
     friend class DbConnection;
     explicit DbRecordSet(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    explicit DbRecordSet(QString error) : m_error(std::move(error)) {}
+    bool step();
     int columnIndex(const QString& column) const;
 
     sqlite3_stmt* m_stmt = nullptr;
     int m_rowCount = 0;
     bool m_hasRow = false;
     bool m_finished = false;
+    QString m_error;
 };
 
 // One connection to an existing database file, for one operation.
@@ -61,21 +72,19 @@ public:
 
     // Closes any held connection, then opens `path` read-write. A missing file is never
     // created: the open fails and the object stays closed.
-    bool open(const QString& path);
+    platform::Status open(const QString& path);
     bool isOpen() const { return m_db != nullptr; }
 
     // Runs one statement with its values; true exactly when it ran without error.
     // False at once on a closed connection or an empty text.
-    bool execute(const char* sql, const Params& params = {});
-    // The prepared statement with its values bound; empty on a closed connection or when the
-    // text does not compile.
+    platform::Status execute(const char* sql, const Params& params = {});
+    // The prepared statement with its values bound; empty (and failed) on a closed connection
+    // or when the text does not compile.
     DbRecordSet query(const char* sql, const Params& params = {});
     // The key of the most recent insert on this connection; 0 when closed.
     qint64 lastInsertId() const;
     // How many rows the most recent insert, update or delete changed; 0 when closed.
     int changedRows() const;
-    // SQLite's message for the last failure, for diagnostics only (never shown to users).
-    QString lastError() const;
     void close();
 
     sqlite3* handle() const { return m_db; }
@@ -93,12 +102,15 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool isActive() const { return m_active; }
+    // Why the transaction could not begin; empty when it did.
+    const QString& error() const { return m_error; }
     // Answers whether the commit went through; a failed commit is rolled back.
-    bool commit();
+    platform::Status commit();
 
 private:
     DbConnection& m_db;
     bool m_active = false;
+    QString m_error;
 };
 
 } // namespace store

@@ -47,12 +47,10 @@ inline constexpr const char* kAccountsOfSiteNewestFirst =
     "select * from 用户表 where 网站id=?1 order by 用户id desc";
 // A3: an account of site ?1 with user name ?2 (duplicate test).
 inline constexpr const char* kAccountByName = "select * from 用户表 where 网站id=?1 and 用户名=?2";
-// A4: add an account from the account manager. ?1 用户名, ?2 密码, ?3 网站id (as text).
+// A4, A5: add an account, from the account manager or the workbench. ?1 用户名, ?2 密码,
+// ?3 网站id (text or integer; the column's affinity stores both as the same number).
 inline constexpr const char* kInsertAccount =
     "insert into 用户表(用户名,密码,网站id) values(?1,?2,?3)";
-// A5: add an account from the workbench. ?1 用户名, ?2 密码, ?3 网站id (as integer).
-inline constexpr const char* kInsertAccountFromWorkbench =
-    "insert into 用户表(用户名,密码,网站id) values (?1,?2,?3)";
 // A6: change an account. ?1 用户名, ?2 密码, ?3 用户id.
 inline constexpr const char* kUpdateAccount = "update 用户表 set 用户名=?1,密码=?2 where 用户id=?3";
 // A7: delete an account by ?1 = 用户id.

@@ -1,11 +1,12 @@
 #include "lumarc/accounts/account_manager.h"
+#include "tests/support/grid_clicks.h"
 
-#include "local_http_server.h"
-#include "lumarc/shell/app_context.h"
+#include "lumarc/core/app_context.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
-#include "program_dir.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,7 +122,7 @@ private:
     std::unique_ptr<testsupport::TempProgramDir> m_dir;
     QString m_dbPath;
     platform::ScriptedMessageBoxes m_messages;
-    shell::AppContext m_context;
+    core::AppContext m_context{m_messages};
     platform::GridControl m_grid; // process-wide, like the program's
 };
 
@@ -132,7 +133,6 @@ void TestAccountManager::initTestCase() {
     m_server.serve(QStringLiteral("/elsewhere.html"),
                    QByteArrayLiteral("<html><head><title>elsewhere</title></head></html>"));
     m_context.webServiceBase = m_server.baseUrl();
-    m_context.messages = &m_messages;
 }
 
 void TestAccountManager::init() {
@@ -253,7 +253,7 @@ void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows() {
         QCOMPARE(m_grid.cellTag(row, 1), ids.at(row - 1));
 
     // Row 18, appended beyond the initial 15, is picked by a click and changed.
-    m_grid.simulateClick(18, 2);
+    testsupport::clickCell(m_grid, 18, 2);
     QCOMPARE(boxes(dialog.get()), (QStringList{QStringLiteral("user3"), QStringLiteral("pw3")}));
     type(dialog.get(), QStringLiteral("changed3"), QStringLiteral("newpw3"));
     click(dialog.get(), QStringLiteral("修改用户_按钮"));
@@ -363,7 +363,7 @@ void TestAccountManager::addedAccountTakesRowOne() {
 void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows() {
     seed(accountSql("only", "pw", "7"));
     auto dialog = makeDialog();
-    m_grid.simulateClick(1, 1);
+    testsupport::clickCell(m_grid, 1, 1);
     click(dialog.get(), QStringLiteral("删除用户_按钮"));
 
     QVERIFY(accountsOf(QStringLiteral("7")).isEmpty());
@@ -374,7 +374,7 @@ void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows() {
 
     // Change and delete with an empty row active do nothing visible.
     seed(accountSql("later", "pw", "7"));
-    m_grid.simulateClick(3, 1);
+    testsupport::clickCell(m_grid, 3, 1);
     type(dialog.get(), QStringLiteral("x"), QStringLiteral("y"));
     click(dialog.get(), QStringLiteral("修改用户_按钮"));
     click(dialog.get(), QStringLiteral("删除用户_按钮"));
@@ -404,7 +404,7 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts() {
     seed(accountSql("first", "pw1", "7") + accountSql("second", "pw2", "7"));
 
     auto dialog = makeDialog();
-    m_grid.simulateClick(2, 1);
+    testsupport::clickCell(m_grid, 2, 1);
     type(dialog.get(), QStringLiteral("typed"), QStringLiteral("typedpw"));
     if (breakSql.isEmpty())
         QVERIFY(QFile::remove(m_dbPath));
@@ -440,7 +440,7 @@ void TestAccountManager::apostrophesAreStoredIntact() {
     QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("用户名重复！")});
 
     // A change with apostrophes touches only the chosen row.
-    m_grid.simulateClick(1, 1);
+    testsupport::clickCell(m_grid, 1, 1);
     type(dialog.get(), QStringLiteral("x' where 1=1 --"), QStringLiteral("'"));
     click(dialog.get(), QStringLiteral("修改用户_按钮"));
     QCOMPARE(accountsOf(QStringLiteral("7")),
@@ -529,7 +529,7 @@ void TestAccountManager::screenshot() {
         makeDialog(QStringLiteral("阿里巴巴"), QStringLiteral("7"), QStringLiteral("profile-pw"));
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    m_grid.simulateClick(2, 1);
+    testsupport::clickCell(m_grid, 2, 1);
     auto* pane = dialog->findChild<platform::WebPane*>();
     QTRY_COMPARE_WITH_TIMEOUT(pane->url().path(), QStringLiteral("/ad/3.html"), kWebTimeoutMs);
 

@@ -1,11 +1,11 @@
 #include "lumarc/catalog/site_editor.h"
-#include "lumarc/shell/app_context.h"
+#include "lumarc/core/app_context.h"
 #include "lumarc/store/database.h"
 #include "platform/gbk_limit.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,12 +77,11 @@ QStringList accounts(const QString& path) {
 struct Fixture {
     testsupport::TempProgramDir dir;
     platform::ScriptedMessageBoxes messages;
-    shell::AppContext context;
+    core::AppContext context{messages};
     int saves = 0;
 
     Fixture() {
         context.programDir = dir.path();
-        context.messages = &messages;
         dir.createDatabase();
     }
     QString db() const { return dir.databasePath(); }

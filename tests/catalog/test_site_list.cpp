@@ -1,7 +1,7 @@
-#include "catalog/site_list.h"
+#include "lumarc/catalog/site_list.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QSignalSpy>
 #include <QWidget>

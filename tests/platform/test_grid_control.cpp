@@ -104,7 +104,7 @@ private slots:
     void activeCellFollowsClicks();
     void clickNotifications_data();
     void clickNotifications();
-    void doubleClickMatchesMouse();
+    void doubleClickNotifications();
     void readOnlyOpensNoEditor_data();
     void readOnlyOpensNoEditor();
     void rangeForeColor();
@@ -282,7 +282,7 @@ void TestGridControl::activeCellFollowsClicks() {
 
     grid.setCellTag(3, 2, QStringLiteral("tag 3,2"));
     grid.setCellTag(4, 1, QStringLiteral("tag 4,1"));
-    grid.simulateClick(3, 2);
+    grid.setActiveCell(3, 2);
     QCOMPARE(grid.activeRow(), 3);
     QCOMPARE(grid.activeCol(), 2);
     QCOMPARE(grid.activeCellTag(), QStringLiteral("tag 3,2"));
@@ -312,19 +312,14 @@ void TestGridControl::activeCellFollowsClicks() {
 
 void TestGridControl::clickNotifications_data() {
     QTest::addColumn<int>("col");
-    QTest::addColumn<bool>("mouse");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList onLink{"link(3,5,注册帐户,false)", "clicked(3,5)"};
-    QTest::newRow("link column, simulated") << 5 << false << onLink;
-    QTest::newRow("link column, mouse") << 5 << true << onLink;
-    QTest::newRow("text column, simulated") << 1 << false << QStringList{"clicked(3,1)"};
-    QTest::newRow("text column, mouse") << 1 << true << QStringList{"clicked(3,1)"};
+    QTest::newRow("link column") << 5 << QStringList{"link(3,5,注册帐户,false)", "clicked(3,5)"};
+    QTest::newRow("text column") << 1 << QStringList{"clicked(3,1)"};
 }
 
 void TestGridControl::clickNotifications() {
     QFETCH(int, col);
-    QFETCH(bool, mouse);
     QFETCH(QStringList, expected);
 
     Fixture f;
@@ -333,38 +328,25 @@ void TestGridControl::clickNotifications() {
     QStringList log;
     recordNotifications(f.grid, log);
 
-    if (mouse)
-        QTest::mouseClick(f.grid.widget()->viewport(), Qt::LeftButton, {}, f.cellCentre(3, col));
-    else
-        f.grid.simulateClick(3, col);
+    QTest::mouseClick(f.grid.widget()->viewport(), Qt::LeftButton, {}, f.cellCentre(3, col));
     QCOMPARE(log, expected);
 
     // The flag is fresh for every click.
     log.clear();
-    f.grid.simulateClick(3, col);
+    QTest::mouseClick(f.grid.widget()->viewport(), Qt::LeftButton, {}, f.cellCentre(3, col));
     QCOMPARE(log, expected);
 }
 
-void TestGridControl::doubleClickMatchesMouse() {
+void TestGridControl::doubleClickNotifications() {
     Fixture f;
     f.grid.setCellText(2, 5, QStringLiteral("注册帐户"));
-    QStringList simulated;
-    QStringList real;
-    {
-        QStringList log;
-        recordNotifications(f.grid, log);
-        f.grid.simulateDoubleClick(2, 5);
-        simulated = log;
-        log.clear();
-        f.grid.setActiveCell(1, 1);
-        QWidget* viewport = f.grid.widget()->viewport();
-        QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {},
-                           viewport->mapTo(&f.window, f.cellCentre(2, 5)));
-        real = log;
-        f.grid.disconnect(&f.grid);
-    }
-    QCOMPARE(simulated, (QStringList{"link(2,5,注册帐户,false)", "clicked(2,5)", "double(2,5)"}));
-    QCOMPARE(real, simulated);
+    QStringList log;
+    recordNotifications(f.grid, log);
+    f.grid.setActiveCell(1, 1);
+    QWidget* viewport = f.grid.widget()->viewport();
+    QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {},
+                       viewport->mapTo(&f.window, f.cellCentre(2, 5)));
+    QCOMPARE(log, (QStringList{"link(2,5,注册帐户,false)", "clicked(2,5)", "double(2,5)"}));
 }
 
 void TestGridControl::readOnlyOpensNoEditor_data() {
@@ -520,8 +502,6 @@ void TestGridControl::operationsWithoutControlAreHarmless() {
     grid.setColumnCellType(5, GridControl::kCellLink);
     grid.setRangeForeColor(0, 0, 10, 10, kNavy);
     grid.setActiveCell(1, 1);
-    grid.simulateClick(1, 1);
-    grid.simulateDoubleClick(1, 1);
     grid.show();
     grid.hide();
     grid.refresh();
@@ -568,7 +548,6 @@ void TestGridControl::controlDeletedByParent() {
     QCOMPARE(grid.cellText(1, 1), QString());
     grid.setCellText(1, 1, QStringLiteral("y"));
     grid.addItem(QStringLiteral("a"));
-    grid.simulateClick(1, 1);
     grid.destroyControl();
 
     // The grid object can make a new control, which starts afresh.

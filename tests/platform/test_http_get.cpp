@@ -1,6 +1,6 @@
-#include "local_http_server.h"
 #include "platform/http_get.h"
 #include "platform_core_tests.h"
+#include "tests/support/local_http_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "platform/gbk_codec.h"
 #include "platform/ini_file.h"
 #include "platform_core_tests.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "platform/screen_message_boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

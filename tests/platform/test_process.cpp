@@ -1,6 +1,6 @@
 #include "platform/process.h"
 #include "platform_core_tests.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>

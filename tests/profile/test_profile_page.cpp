@@ -1,7 +1,7 @@
 #include "lumarc/profile/profile_fields.h"
 #include "lumarc/profile/profile_page.h"
 #include "platform/message_box.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QDir>
 #include <QLabel>
@@ -62,7 +62,7 @@ struct Fixture {
         QVERIFY(testsupport::runSql(
             db,
             QStringLiteral("insert into 企业资料表(企业id,用户名) values (1,'%1')").arg(stored)));
-        page.load(db);
+        QVERIFY(page.load(db));
     }
 
     template <typename T> T* get(const QString& name) const {
@@ -233,20 +233,22 @@ private slots:
         for (const QString& field : boxFieldNames())
             f.setField(field, QStringLiteral("值:") + field);
         for (const QString& field : boxFieldNames())
-            QCOMPARE(f.page.fieldText(field), QStringLiteral("值:") + field);
+            QCOMPARE(profile::fieldValue(f.page.currentProfile(), field),
+                     QStringLiteral("值:") + field);
         QCOMPARE(f.get<QLineEdit>(QStringLiteral("分机号_编辑框"))->text(),
                  QStringLiteral("值:分机号吗"));
         QCOMPARE(f.page.password(), QStringLiteral("值:密码"));
         // Column names and the names list are no box fields.
-        QCOMPARE(f.page.fieldText(QStringLiteral("用户名")), QString());
-        QCOMPARE(f.page.fieldText(QStringLiteral("分机号")), QString());
-        QCOMPARE(f.page.fieldText(QStringLiteral("座机电话")), QString());
-        QCOMPARE(f.page.fieldText(QString()), QString());
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("用户名")), QString());
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("分机号")), QString());
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("座机电话")),
+                 QString());
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QString()), QString());
     }
 
     void profileRoundTrip() {
         Fixture f;
-        f.page.load(f.db); // creates the row
+        QVERIFY(f.page.load(f.db)); // creates the row
         QHash<QString, QString> values;
         for (const QString& field : boxFieldNames())
             values.insert(field, QStringLiteral("'%1' 的'值").arg(field));
@@ -264,9 +266,9 @@ private slots:
 
         ScriptedMessageBoxes messages;
         ProfilePage fresh(messages);
-        fresh.load(f.db);
+        QVERIFY(fresh.load(f.db));
         for (auto it = values.cbegin(); it != values.cend(); ++it)
-            QCOMPARE(fresh.fieldText(it.key()), it.value());
+            QCOMPARE(profile::fieldValue(fresh.currentProfile(), it.key()), it.value());
         QCOMPARE(fresh.alternateNames(), names);
         QCOMPARE(profileRows(f.db), 1);
 
@@ -299,18 +301,18 @@ private slots:
         Fixture f;
         if (!seed.isEmpty())
             QVERIFY(testsupport::runSql(f.db, seed));
-        f.page.load(f.db);
+        QVERIFY(f.page.load(f.db));
         QCOMPARE(profileRows(f.db), 1);
         QCOMPARE(rawValue(f.db, QStringLiteral("select 企业id from 企业资料表")).toInt(), 1);
         QVERIFY(!rawValue(f.db, QStringLiteral("select coalesce(用户名,密码,公司名称,手机号码) "
                                                "from 企业资料表"))
                      .isValid());
         for (const QString& field : boxFieldNames())
-            QCOMPARE(f.page.fieldText(field), QString());
+            QCOMPARE(profile::fieldValue(f.page.currentProfile(), field), QString());
         QVERIFY(f.page.alternateNames().isEmpty());
 
         // The next start finds the row and leaves the table alone.
-        f.page.load(f.db);
+        QVERIFY(f.page.load(f.db));
         QCOMPARE(profileRows(f.db), 1);
     }
 
@@ -321,11 +323,14 @@ private slots:
             QStringLiteral("insert into 企业资料表(企业id,公司名称,真实姓名) values (2,'x','y');"
                            "insert into 企业资料表(企业id,公司名称,真实姓名) values "
                            "(1,'13800138000','王五');")));
-        f.page.load(f.db);
+        QVERIFY(f.page.load(f.db));
         QCOMPARE(profileRows(f.db), 2);
-        QCOMPARE(f.page.fieldText(QStringLiteral("手机号码")), QStringLiteral("13800138000"));
-        QCOMPARE(f.page.fieldText(QStringLiteral("真实姓名")), QStringLiteral("王五"));
-        QCOMPARE(f.page.fieldText(QStringLiteral("公司名称")), QString());
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("手机号码")),
+                 QStringLiteral("13800138000"));
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("真实姓名")),
+                 QStringLiteral("王五"));
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("公司名称")),
+                 QString());
     }
 
     void alternateNamesSplitAndJoin_data() {
@@ -527,7 +532,7 @@ private slots:
         const QString text = box->toPlainText();
         QVERIFY(text.startsWith(QStringLiteral("第一行\n")));
         QCOMPARE(text.size(), 4 + 746); // 7 bytes, then 746 Chinese of two bytes: 1499
-        QCOMPARE(f.page.fieldText(QStringLiteral("公司简介")), text);
+        QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("公司简介")), text);
     }
 
     void failedSaveStoresNothing_data() {

@@ -1,13 +1,14 @@
-#include "local_http_server.h"
+#include "lumarc/core/app_context.h"
+#include "lumarc/profile/profile_page.h"
+#include "lumarc/shell/main_window.h"
+#include "lumarc/shell/process_objects.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
-#include "profile/profile_page.h"
-#include "program_dir.h"
-#include "shell/app_context.h"
-#include "shell/main_window.h"
-#include "shell/process_objects.h"
+#include "tests/support/grid_clicks.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +63,7 @@ class TestMainWindow : public QObject {
     std::unique_ptr<shell::ProcessObjects> m_objects;
     std::unique_ptr<shell::MainWindow> m_window;
     platform::ScriptedMessageBoxes m_messages;
-    shell::AppContext m_context;
+    core::AppContext m_context{m_messages};
     QList<QUrl> m_opened;
 
     template <typename T> T* find(const char16_t* name) const {
@@ -90,10 +91,9 @@ private slots:
         m_dir->createDatabase();
         m_messages.clear();
         m_opened.clear();
-        m_context = shell::AppContext();
+        m_context = core::AppContext(m_messages);
         m_context.programDir = m_dir->path();
         m_context.webServiceBase = m_server->baseUrl();
-        m_context.messages = &m_messages;
         m_context.openExternalUrl = [this](const QUrl& url) { m_opened << url; };
     }
     void cleanup() {
@@ -177,7 +177,7 @@ private slots:
         addSite(m_dir->databasePath(), QStringLiteral("慧聪网"));
         openWindow();
         grid().setRows(5);
-        grid().simulateClick(clickedRow, 2);
+        testsupport::clickCell(grid(), clickedRow, 2);
         auto* del = find<QPushButton>(u"删除网站_按钮1");
         QCOMPARE(del->isEnabled(), enabled);
 
@@ -220,11 +220,11 @@ private slots:
                                     QStringLiteral("insert into 网站表(网站名称,网站注册地址) "
                                                    "values('乙','javascript:alert(1)');")));
         openWindow();
-        grid().simulateClick(2, 5);
+        testsupport::clickCell(grid(), 2, 5);
         QCOMPARE(grid().tag(), QStringLiteral("http://甲.example/reg"));
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened.first().host(), QUrl(QStringLiteral("http://甲.example")).host());
-        grid().simulateClick(1, 5);
+        testsupport::clickCell(grid(), 1, 5);
         QCOMPARE(grid().tag(), QStringLiteral("javascript:alert(1)"));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(QApplication::activeModalWidget() == nullptr); // no window for the link column
@@ -249,7 +249,7 @@ private slots:
             saveShot(dialog, QStringLiteral("main_window_account_manager"));
             dialog->close();
         });
-        grid().simulateClick(1, 6);
+        testsupport::clickCell(grid(), 1, 6);
         QVERIFY(sawDialog);
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("慧聪网"));
         QCOMPARE(grid().cellText(1, 6), QStringLiteral("帐户管理(1)"));
@@ -280,7 +280,7 @@ private slots:
         addSite(m_dir->databasePath(), QStringLiteral("慧聪网"));
         addSite(m_dir->databasePath(), QStringLiteral("中国制造"));
         openWindow();
-        grid().simulateClick(1, 2);
+        testsupport::clickCell(grid(), 1, 2);
         m_messages.queueAnswer(platform::MessageAnswer::Yes);
         find<QPushButton>(u"删除网站_按钮1")->click();
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("慧聪网"));

@@ -1,9 +1,9 @@
-#include "local_http_server.h"
+#include "lumarc/core/app_context.h"
+#include "lumarc/shell/startup.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
-#include "program_dir.h"
-#include "shell/app_context.h"
-#include "shell/startup.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,8 +113,7 @@ private slots:
 
     void gridFailureShowsMessageAndOpensNoWindow() {
         platform::ScriptedMessageBoxes messages;
-        shell::AppContext context;
-        context.messages = &messages;
+        core::AppContext context{messages};
         QStringList calls;
         shell::StartupSteps steps;
         steps.checkForUpdate = [&] {

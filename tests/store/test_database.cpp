@@ -1,6 +1,6 @@
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QDate>
 #include <QDir>
@@ -136,7 +136,6 @@ const CatalogueEntry kCatalogue[] = {
     LUMARC_ENTRY(kAccountsOfSiteNewestFirst, 1),
     LUMARC_ENTRY(kAccountByName, 2),
     LUMARC_ENTRY(kInsertAccount, 3),
-    LUMARC_ENTRY(kInsertAccountFromWorkbench, 3),
     LUMARC_ENTRY(kUpdateAccount, 3),
     LUMARC_ENTRY(kDeleteAccount, 1),
     LUMARC_ENTRY(kDeleteAccountsOfSite, 1),
@@ -267,7 +266,7 @@ void TestDatabase::valuesAreStoredExactly() {
     QVERIFY(db.execute(sql::kUpdateAccount, {v(19), v(20), QString::number(account)}));
     QCOMPARE(rowOf(path, "用户表", account), accountRow(account, v(19), v(20), site));
 
-    QVERIFY(db.execute(sql::kInsertAccountFromWorkbench, {v(21), v(22), downloaded}));
+    QVERIFY(db.execute(sql::kInsertAccount, {v(21), v(22), downloaded}));
     const qint64 workbenchAccount = db.lastInsertId();
     QCOMPARE(rowOf(path, "用户表", workbenchAccount),
              accountRow(workbenchAccount, v(21), v(22), downloaded));
@@ -368,7 +367,7 @@ void TestDatabase::accountSiteIdMatchesAsTextOrInteger() {
     DbConnection db;
     QVERIFY(db.open(path));
     QVERIFY(db.execute(sql::kInsertAccount, {"manager", "p1", "7"}));
-    QVERIFY(db.execute(sql::kInsertAccountFromWorkbench, {"workbench", "p2", 7}));
+    QVERIFY(db.execute(sql::kInsertAccount, {"workbench", "p2", 7}));
     QVERIFY(db.execute(sql::kInsertAccount, {"other site", "p3", "70"}));
 
     DbRecordSet count = db.query(sql::kAccountsOfSite, {siteKey});
@@ -546,7 +545,7 @@ void TestDatabase::executeRunsExactlyOneStatement() {
 
     DbConnection db;
     QVERIFY(db.open(path));
-    QCOMPARE(db.execute(statement.constData(), Params(values.begin(), values.end())), ok);
+    QCOMPARE(db.execute(statement.constData(), Params(values.begin(), values.end())).ok(), ok);
     QCOMPARE(siteNames(db.query(sql::kAllSites)), names);
 }
 
@@ -703,17 +702,20 @@ void TestDatabase::writeWaitsOutAShortLock() {
         sqlite3_close(raw);
     });
     const bool held = lockHeld.get();
-    bool wrote = false;
+    platform::Status wrote = platform::fail(QStringLiteral("not run"));
     if (inTransaction) {
         Transaction tx(db);
-        wrote = tx.isActive() && db.execute(sql::kInsertSite, {"mine", "", ""}) && tx.commit();
+        wrote = tx.isActive() ? db.execute(sql::kInsertSite, {"mine", "", ""})
+                              : platform::fail(tx.error());
+        if (wrote)
+            wrote = tx.commit();
     } else {
         wrote = db.execute(sql::kInsertSite, {"mine", "", ""});
     }
     holder.join();
 
     QVERIFY(held);
-    QVERIFY2(wrote, qPrintable(db.lastError()));
+    QVERIFY2(wrote.ok(), qPrintable(wrote.reason()));
     QCOMPARE(siteNames(db.query(sql::kAllSites)), (QStringList{"other", "mine"}));
 }
 

@@ -1,4 +1,4 @@
-#include "local_http_server.h"
+#include "tests/support/local_http_server.h"
 
 #include <httplib.h>
 

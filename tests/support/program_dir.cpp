@@ -1,4 +1,4 @@
-#include "program_dir.h"
+#include "tests/support/program_dir.h"
 
 #include <QDir>
 #include <QFile>

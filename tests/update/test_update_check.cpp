@@ -1,6 +1,6 @@
-#include "local_http_server.h"
 #include "platform/gbk_codec.h"
-#include "program_dir.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
 #include "update/update_check.h"
 
 #include <QElapsedTimer>

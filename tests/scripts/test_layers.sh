@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The project's own includes point down the layers: platform includes nothing of ours above it,
+# update and store only platform, no data code includes a window header, and nothing below the
+# shell includes the shell.
+set -euo pipefail
+root="$1"
+cd "$root"
+fail=0
+
+check() { # <what> <folders...> -- <forbidden include pattern>
+  local what="$1"; shift
+  local dirs=()
+  while [ "$1" != "--" ]; do [ -d "$1" ] && dirs+=("$1"); shift; done
+  local pattern="$2"
+  local hits
+  hits="$(grep -rnE "^#include \"($pattern)" "${dirs[@]}" --include='*.h' --include='*.cpp' || true)"
+  if [ -n "$hits" ]; then
+    echo "$what:"; echo "$hits"; fail=1
+  fi
+}
+
+check "platform includes a higher layer" platform -- "lumarc/|update/"
+check "update includes a higher layer" update -- "lumarc/"
+check "store includes a higher layer" lumarc/store -- "lumarc/(core|catalog|accounts|profile|workbench|shell)/|update/"
+check "a lower folder includes the shell" lumarc/core lumarc/catalog lumarc/accounts lumarc/profile lumarc/workbench lumarc/store platform update -- "lumarc/shell/"
+
+# Data code (the files the core library builds) never includes a window header.
+for list in lumarc/*/CMakeLists.txt; do
+  dir="$(dirname "$list")"
+  files="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
+           | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
+  for f in $files; do
+    hits="$(grep -nE '^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine)|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge))' "$dir/$f" || true)"
+    if [ -n "$hits" ]; then echo "core file $dir/$f includes a window header:"; echo "$hits"; fail=1; fi
+  done
+done
+exit $fail
