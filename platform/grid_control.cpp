@@ -340,6 +340,11 @@ void GridControl::refresh() {
         m_impl->table->viewport()->update();
 }
 
+void GridControl::scrollToTop() {
+    if (m_impl->table)
+        m_impl->table->scrollToTop();
+}
+
 int GridControl::rows() const {
     return m_impl->rowCount();
 }
@@ -561,10 +566,13 @@ QString GridControl::activeCellTag() const {
 void GridControl::setActiveCell(int row, int col) {
     if (!m_impl->table)
         return;
-    if (row >= 1 && col >= 1 && row < rows() && col < cols())
+    if (row >= 1 && col >= 1 && row < rows() && col < cols()) {
         m_impl->table->setCurrentCell(row - 1, col - 1);
-    else
+    } else {
+        // No cell: nothing stays highlighted either.
         m_impl->table->setCurrentCell(-1, -1);
+        m_impl->table->clearSelection();
+    }
 }
 
 void GridControl::setRangeForeColor(int firstRow, int firstCol, int lastRow, int lastCol,

@@ -48,6 +48,7 @@ public:
     void show();
     void hide();
     void refresh();
+    void scrollToTop();
 
     int rows() const;
     // 1 removes every data row; N afterwards gives N - 1 empty data rows.
@@ -96,6 +97,7 @@ public:
     int activeRow() const;
     int activeCol() const;
     QString activeCellTag() const;
+    // A cell outside the data rows leaves no cell current and nothing selected.
     void setActiveCell(int row, int col);
 
     void setRangeForeColor(int firstRow, int firstCol, int lastRow, int lastCol,

@@ -177,6 +177,11 @@ void AccountManager::onDelete() {
         return;
     }
     m_grid.removeItem(row);
+    // No row stays active and the boxes no longer show the deleted account, so "修改" cannot
+    // write its name and password over the account that moved into its place.
+    m_grid.setActiveCell(0, 0);
+    m_userNameEdit->clear();
+    m_passwordEdit->clear();
     reloadAccounts();
 }
 

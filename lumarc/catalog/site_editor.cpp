@@ -129,23 +129,26 @@ void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const 
     editor.exec();
 }
 
-void deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid) {
+bool deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid) {
     const int row = siteGrid.activeRow();
     if (row <= 0)
-        return;
+        return false;
     const platform::MessageAnswer answer = context.messages().show(
         QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
-        return;
+        return false;
 
     // A row without a site (an empty row after a reset) has nothing to delete but still goes.
     const QString siteId = siteGrid.cellTag(row, 1);
     if (!siteId.isEmpty() && !deleteSiteWithAccounts(context.databasePath(), siteId)) {
         context.messages().show(QStringLiteral("删除失败！"));
-        return;
+        return false;
     }
     siteGrid.removeItem(row);
+    // The highlight would otherwise move to the next site, ready for a second deletion.
+    siteGrid.setActiveCell(0, 0);
+    return true;
 }
 
 } // namespace catalog

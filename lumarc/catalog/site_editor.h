@@ -38,7 +38,8 @@ private:
 void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
                     QWidget* parent, std::function<void()> afterSave);
 
-// The handler of the main window's "删除网站" button: asks, deletes, removes the row.
-void deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid);
+// The handler of the main window's "删除网站" button: asks, deletes, removes the row and
+// leaves no row selected. Answers whether a row was removed.
+bool deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid);
 
 } // namespace catalog

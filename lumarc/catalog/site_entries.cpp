@@ -9,7 +9,9 @@ namespace catalog {
 platform::Result<std::vector<SiteListEntry>> readSiteEntries(const QString& databasePath,
                                                              const QString& nameFilter) {
     store::DbConnection db;
-    if (auto opened = db.open(databasePath); !opened)
+    // The lists are read on the interface thread, often (every pause in typing): a locked
+    // file gives up at once instead of freezing the window for the busy time-out.
+    if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
         return core::failed(lcCatalog(), "read site list", opened.reason());
     store::DbRecordSet sites = nameFilter.isEmpty()
                                    ? db.query(store::sql::kSitesNewestFirst)

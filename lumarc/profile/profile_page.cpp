@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace profile {
 
@@ -24,6 +25,32 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     const bool lowerThanLine = h < label->fontMetrics().height();
     label->setAlignment(Qt::AlignLeft | (lowerThanLine ? Qt::AlignVCenter : Qt::AlignTop));
     return label;
+}
+
+// Makes `rows` items fill a list's fixed height: the designed height was made for a smaller
+// system font, with which this platform's rows would show only three of the four names.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height;
+};
+
+void fitRows(QListWidget* list, int rows) {
+    const int inner = list->height() - 2 * list->frameWidth();
+    const int rowHeight = inner / rows;
+    QFont font = list->font();
+    font.setPixelSize(rowHeight - 1);
+    list->setFont(font);
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
 }
 
 using platform::makeButton;
@@ -56,6 +83,7 @@ void ProfilePage::buildControls() {
     m_names->setObjectName(QStringLiteral("备选用户名_列表框"));
     m_names->setGeometry(7, 50, 168, 56);
     m_names->setSelectionMode(QAbstractItemView::SingleSelection);
+    fitRows(m_names, kMaxAlternateNames);
     m_nameLabel =
         makeLabel(p, QStringLiteral("用户名_标签"), QStringLiteral("用户名："), 7, 57, 80, 16);
     m_nameEntry = makeEdit(p, QStringLiteral("用户名_编辑框"), 7, 82, 168, 25);

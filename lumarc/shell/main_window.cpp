@@ -8,6 +8,7 @@
 #include "lumarc/shell/process_objects.h"
 #include "platform/fixed_layout.h"
 #include "platform/grid_control.h"
+#include "platform/message_box.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 
@@ -58,12 +59,14 @@ MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects,
     createSiteList();
     m_deleteSiteButton->setEnabled(false);
     catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
-    (void)m_profile->load(m_context.databasePath());
+    // Said once the window is up, so that the box does not stand in for the window.
+    if (!m_profile->load(m_context.databasePath()))
+        QTimer::singleShot(0, this, [this] { tellProfileUnread(); });
 
     // Connected last: the initial text of the site-name box is not a change.
     connect(m_siteNameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_filter)
-            m_filter->start(text);
+            m_filter->startAfterPause(text);
     });
 }
 
@@ -164,6 +167,9 @@ void MainWindow::onPageChanged(int index) {
         setBarVisible(false);
         m_saveProfileButton->show();
         m_profile->returnToListMode();
+        // A profile that could not be read at start is read again before it can be edited.
+        if (!m_profile->isLoaded() && !m_profile->load(m_context.databasePath()))
+            tellProfileUnread();
     } else {
         // The information page is shown alone, without the catalog's list and bar over it.
         setBarVisible(false);
@@ -210,12 +216,18 @@ void MainWindow::onAddSite() {
 }
 
 void MainWindow::onDeleteSite() {
-    catalog::deleteSelectedSite(m_context, m_objects.siteGrid);
+    if (catalog::deleteSelectedSite(m_context, m_objects.siteGrid))
+        m_deleteSiteButton->setEnabled(false);
 }
 
 void MainWindow::onSaveProfile() {
     const bool saved = m_profile->save(m_context.databasePath()).ok();
     m_statusPart0->setText(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
+}
+
+void MainWindow::tellProfileUnread() {
+    m_context.messages().show(QString::fromUtf8(kProfileUnreadMessage), QStringLiteral("信息："),
+                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
 }
 
 void MainWindow::onSiteSaved() {

@@ -38,6 +38,9 @@ public:
     static constexpr int kClientWidth = 729;
     static constexpr int kClientHeight = 440;
     static constexpr int kRankTimerMs = 600000;
+    // Shown when the stored profile cannot be read; until it is, nothing is saved over it.
+    static constexpr const char* kProfileUnreadMessage =
+        "读取企业资料失败，数据库可能正被其他程序使用。请稍后切换到“设置企业资料”页重试。";
 
     MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -65,6 +68,7 @@ private:
     void onAddSite();
     void onDeleteSite();
     void onSaveProfile();
+    void tellProfileUnread();
     void onSiteSaved();
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, const QString& siteId);

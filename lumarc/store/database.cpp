@@ -13,9 +13,6 @@ namespace store {
 
 namespace {
 
-// Long enough to ride out another connection's short write; a write is not lost to it.
-constexpr int kBusyTimeoutMs = 2000;
-
 // Binds one value to parameter `index` (1-based). Types without a clear SQL counterpart are
 // refused rather than guessed at.
 bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
@@ -219,7 +216,7 @@ DbConnection::~DbConnection() {
     close();
 }
 
-platform::Status DbConnection::open(const QString& path) {
+platform::Status DbConnection::open(const QString& path, int busyTimeoutMs) {
     close();
     // SQLite would create a missing file (or open a temporary database for an empty name).
     // The check is backed by opening without SQLITE_OPEN_CREATE.
@@ -235,7 +232,7 @@ platform::Status DbConnection::open(const QString& path) {
         sqlite3_close_v2(db);
         return platform::fail(QStringLiteral("cannot open \"%1\": %2").arg(path, reason));
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
 
     // SQLite reads the file lazily; reading the schema now tells a database from any other
     // file, so that open() answers honestly.

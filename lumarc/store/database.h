@@ -70,9 +70,13 @@ public:
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
 
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kWriteBusyTimeoutMs = 2000; // rides out another program's short write
+    static constexpr int kNoWait = 0;                // for reads on the interface thread
+
     // Closes any held connection, then opens `path` read-write. A missing file is never
     // created: the open fails and the object stays closed.
-    platform::Status open(const QString& path);
+    platform::Status open(const QString& path, int busyTimeoutMs = kWriteBusyTimeoutMs);
     bool isOpen() const { return m_db != nullptr; }
 
     // Runs one statement with its values; true exactly when it ran without error.

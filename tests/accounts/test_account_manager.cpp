@@ -74,6 +74,7 @@ private slots:
     void add();
     void addedAccountTakesRowOne();
     void deletingTheOnlyAccountLeavesEmptyRows();
+    void changeAfterDeleteTouchesNoOtherAccount();
     void failedWritesTellTheUserAndKeepTheTexts_data();
     void failedWritesTellTheUserAndKeepTheTexts();
     void apostrophesAreStoredIntact();
@@ -420,6 +421,27 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts() {
              (QStringList{QStringLiteral("second|pw2"), QStringLiteral("first|pw1"), QString()}));
     // A missing database file is never created.
     QCOMPARE(QFile::exists(m_dbPath), !breakSql.isEmpty());
+}
+
+// Delete acc2, then "修改": the boxes held acc2's texts while acc1 moved into its row.
+void TestAccountManager::changeAfterDeleteTouchesNoOtherAccount() {
+    seed(accountSql("acc1", "pw1", "7") + accountSql("acc2", "pw2", "7"));
+    auto dialog = makeDialog();
+    testsupport::clickCell(m_grid, 1, 1);
+    QCOMPARE(boxes(dialog.get()), (QStringList{QStringLiteral("acc2"), QStringLiteral("pw2")}));
+
+    click(dialog.get(), QStringLiteral("删除用户_按钮"));
+    QCOMPARE(m_grid.activeRow(), 0);
+    QCOMPARE(boxes(dialog.get()), (QStringList{QString(), QString()}));
+    click(dialog.get(), QStringLiteral("修改用户_按钮"));
+    QCOMPARE(accountsOf(QStringLiteral("7")), QStringList{QStringLiteral("acc1|pw1")});
+    QVERIFY(m_messages.texts().isEmpty());
+
+    // Picking the row again allows a change as before.
+    testsupport::clickCell(m_grid, 1, 1);
+    type(dialog.get(), QStringLiteral("acc1b"), QStringLiteral("pw1b"));
+    click(dialog.get(), QStringLiteral("修改用户_按钮"));
+    QCOMPARE(accountsOf(QStringLiteral("7")), QStringList{QStringLiteral("acc1b|pw1b")});
 }
 
 void TestAccountManager::apostrophesAreStoredIntact() {

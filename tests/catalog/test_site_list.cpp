@@ -1,9 +1,12 @@
 #include "lumarc/catalog/site_list.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
+#include "tests/support/db_lock.h"
 #include "tests/support/program_dir.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QWidget>
 #include <QtTest>
 
@@ -178,6 +181,57 @@ private slots:
         QCOMPARE(namesShown(*m_grid), (QStringList{"beta0", "beta1", "beta2"}));
         QCOMPARE(m_grid->rows(), 30);
         QVERIFY(!filter.isRunning());
+    }
+
+    // A refill looks like the first fill and shows its first rows.
+    void refillPaintsLinksAndScrollsToTop() {
+        for (int i = 0; i < 40; ++i)
+            addSite(m_db, QStringLiteral("site%1").arg(i), i == 0 ? 2 : 0);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+        catalog::refreshSiteList(*m_grid, m_db);
+        QTableWidget* table = m_grid->widget();
+        table->scrollToBottom();
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+
+        catalog::SiteListFilter filter(*m_grid, m_db);
+        QSignalSpy done(&filter, &catalog::SiteListFilter::finished);
+        filter.start(QStringLiteral("site1"));
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QVERIFY(done.count() == 1 || done.wait(10000));
+        const QColor navy(0, 0, 128);
+        for (int row = 1; row <= namesShown(*m_grid).size(); ++row) {
+            QCOMPARE(m_grid->cellForeColor(row, catalog::kColRegister), navy);
+            QCOMPARE(m_grid->cellForeColor(row, catalog::kColAccounts), navy);
+        }
+        QCOMPARE(m_grid->cellText(1, catalog::kColAccounts).left(5), QStringLiteral("帐户管理("));
+    }
+
+    // Typing reads once it pauses; the last text counts.
+    void typingReadsAfterAPause() {
+        addSite(m_db, QStringLiteral("alpha"));
+        addSite(m_db, QStringLiteral("beta"));
+        catalog::refreshSiteList(*m_grid, m_db);
+        catalog::SiteListFilter filter(*m_grid, m_db);
+        QSignalSpy done(&filter, &catalog::SiteListFilter::finished);
+        filter.startAfterPause(QStringLiteral("a"));
+        filter.startAfterPause(QStringLiteral("al"));
+        QVERIFY(filter.isRunning());
+        QCOMPARE(namesShown(*m_grid), (QStringList{"beta", "alpha"})); // not read yet
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(namesShown(*m_grid), QStringList{"alpha"});
+    }
+
+    // A file held by another program is not waited for: the read gives up at once (were it
+    // to wait out a busy time-out, it would outlast this short lock and succeed).
+    void lockedDatabaseIsNotWaitedFor() {
+        addSite(m_db, QStringLiteral("alpha"));
+        testsupport::ExclusiveLock lock(m_db, 1000);
+        QVERIFY(lock.held());
+        const auto entries = catalog::readSiteEntries(m_db, QStringLiteral("al"));
+        QVERIFY(!entries.ok());
+        QVERIFY2(entries.reason().contains(QStringLiteral("locked")), qPrintable(entries.reason()));
     }
 
     void missingDatabaseLeavesListAsItIs() {

@@ -583,9 +583,22 @@ private slots:
         QCOMPARE(page.alternateNames(), QStringList{"m"});
     }
 
+    // The designed 56 pixels show all four names, each whole.
+    void listShowsFourNames() {
+        Fixture f;
+        f.loadNames(QStringLiteral("一号|二号|三号|四号"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+        auto* list = f.page.findChild<QListWidget*>(QStringLiteral("备选用户名_列表框"));
+        QCOMPARE(list->geometry(), QRect(7, 50, 168, 56));
+        const QRect last = list->visualItemRect(list->item(3));
+        QVERIFY2(last.bottom() < list->viewport()->height(),
+                 qPrintable(QString::number(last.bottom())));
+        QVERIFY(list->fontMetrics().ascent() + list->fontMetrics().descent() <= last.height() + 3);
+    }
+
     void screenshot() {
         Fixture f;
-        f.loadNames(QStringLiteral("norvane2024|诺万贸易|lumarc_cn"));
+        f.loadNames(QStringLiteral("norvane2024|诺万贸易|lumarc_cn|华东诺万"));
         const QHash<QString, QString> sample{
             {"密码", "Lm#2024safe"},
             {"电子邮箱", "sales@norvane.cn"},

@@ -2,10 +2,12 @@
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
 #include "lumarc/shell/process_objects.h"
+#include "lumarc/store/database.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
+#include "tests/support/db_lock.h"
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
@@ -73,6 +75,20 @@ class TestMainWindow : public QObject {
         return w;
     }
     platform::GridControl& grid() const { return m_objects->siteGrid; }
+
+    int siteCount() const {
+        store::DbConnection db;
+        if (!db.open(m_dir->databasePath()))
+            return -1;
+        return db.query("select * from 网站表").countRows();
+    }
+    QString storedPassword() const {
+        store::DbConnection db;
+        if (!db.open(m_dir->databasePath()))
+            return {};
+        store::DbRecordSet rows = db.query("select 密码 from 企业资料表 where 企业id=1");
+        return rows.next() ? rows.getText(QStringLiteral("密码")) : QString();
+    }
 
     void openWindow() {
         m_objects = std::make_unique<shell::ProcessObjects>();
@@ -206,8 +222,8 @@ private slots:
         openWindow();
         auto* box = find<QLineEdit>(u"网站名_编辑框");
         box->setText(QStringLiteral("中文"));
-        QCOMPARE(grid().rows(), 30);
-        QTRY_COMPARE(grid().cellText(1, 1), QStringLiteral("阿里巴巴中文站"));
+        QTRY_COMPARE(grid().rows(), 30); // read once the typing pauses
+        QCOMPARE(grid().cellText(1, 1), QStringLiteral("阿里巴巴中文站"));
         QVERIFY(grid().cellTag(2, 1).isEmpty());
         box->clear();
         QTRY_COMPARE(grid().cellText(3, 1), QStringLiteral("阿里巴巴"));
@@ -284,6 +300,40 @@ private slots:
         m_messages.queueAnswer(platform::MessageAnswer::Yes);
         find<QPushButton>(u"删除网站_按钮1")->click();
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("慧聪网"));
+
+        // Nothing is picked after a deletion: a second click cannot delete the next site.
+        QVERIFY(!find<QPushButton>(u"删除网站_按钮1")->isEnabled());
+        QCOMPARE(grid().activeRow(), 0);
+        QCOMPARE(siteCount(), 1);
+        testsupport::clickCell(grid(), 1, 2);
+        QVERIFY(find<QPushButton>(u"删除网站_按钮1")->isEnabled());
+    }
+
+    // Started while another program holds the database: the profile is not read, the user is
+    // told, nothing is saved over the stored profile, and page 1 reads it once it can.
+    void unreadProfileIsNeverSavedOver() {
+        const QString db = m_dir->databasePath();
+        QVERIFY(testsupport::runSql(
+            db, "insert into 企业资料表(企业id,密码,用户名) values (1,'stored','n1|n2')"));
+        {
+            testsupport::ExclusiveLock lock(db, 2500);
+            QVERIFY(lock.held());
+            openWindow();
+        }
+        QTRY_COMPARE(m_messages.shown().size(), std::size_t(1));
+        QCOMPARE(m_messages.shown().front().icon, platform::MessageIcon::Warning);
+        QCOMPARE(find<QLineEdit>(u"密码_编辑框")->text(), QString());
+
+        find<QLineEdit>(u"公司名称_编辑框")->setText(QStringLiteral("typed meanwhile"));
+        find<QPushButton>(u"保存企业资料_按钮")->click();
+        QCOMPARE(m_window->statusText(), QStringLiteral("保存失败！"));
+        QCOMPARE(storedPassword(), QStringLiteral("stored"));
+
+        find<platform::TabControl>(u"选择夹1")->setCurrentIndex(1);
+        QCOMPARE(find<QLineEdit>(u"密码_编辑框")->text(), QStringLiteral("stored"));
+        QCOMPARE(m_messages.shown().size(), std::size_t(1));
+        find<QPushButton>(u"保存企业资料_按钮")->click();
+        QCOMPARE(m_window->statusText(), QStringLiteral("保存成功！"));
     }
 
     void savingTheProfileReportsInStatusBar() {
