@@ -127,6 +127,12 @@ HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout,
 
 void httpGetAsync(QNetworkAccessManager& network, const QString& url,
                   std::chrono::milliseconds timeout, std::function<void(HttpBody)> done) {
+    httpGetAsync(network, url, timeout, kNoBodyLimit, std::move(done));
+}
+
+void httpGetAsync(QNetworkAccessManager& network, const QString& url,
+                  std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                  std::function<void(HttpBody)> done) {
     const QUrl target = requestUrl(url);
     if (!target.isValid()) {
         // Answered from the event loop like every other outcome, never from inside this call.
@@ -139,7 +145,7 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
             Qt::QueuedConnection);
         return;
     }
-    startGet(network, target, effectiveTimeout(timeout), kNoBodyLimit, std::move(done));
+    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes, std::move(done));
 }
 
 } // namespace platform

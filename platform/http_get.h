@@ -30,5 +30,10 @@ HttpBody httpGetBlocking(const QString& url,
 // this call). When `network` is destroyed first, `done` is not called.
 void httpGetAsync(QNetworkAccessManager& network, const QString& url,
                   std::chrono::milliseconds timeout, std::function<void(HttpBody)> done);
+// The same with a cap: a body longer than `maxBodyBytes` is not read to its end and answers
+// nothing.
+void httpGetAsync(QNetworkAccessManager& network, const QString& url,
+                  std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                  std::function<void(HttpBody)> done);
 
 } // namespace platform

@@ -5,8 +5,11 @@ namespace platform {
 MessageAnswer ScriptedMessageBoxes::show(const QString& text, const QString& caption,
                                          MessageButtons buttons, MessageIcon icon) {
     m_shown.push_back(MessageRecord{text, caption, buttons, icon});
-    if (m_answers.empty())
-        return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Yes : MessageAnswer::Ok;
+    if (m_answers.empty()) {
+        const bool question =
+            buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
+        return question ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
     const MessageAnswer answer = m_answers.front();
     m_answers.pop_front();
     return answer;

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-enum class MessageButtons { Ok, YesNoCancel };
-enum class MessageIcon { None, Information, Warning };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Question };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct MessageRecord {

@@ -10,7 +10,16 @@ namespace {
 
 // What a box answers when it is closed without a button, or cannot be shown at all.
 MessageAnswer closedAnswer(MessageButtons buttons) {
-    return buttons == MessageButtons::YesNoCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    switch (buttons) {
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::OkCancel:
+        return MessageAnswer::Cancel;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
+    case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
 }
 
 QMessageBox::Icon toQtIcon(MessageIcon icon) {
@@ -19,6 +28,8 @@ QMessageBox::Icon toQtIcon(MessageIcon icon) {
         return QMessageBox::Information;
     case MessageIcon::Warning:
         return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
     case MessageIcon::None:
         break;
     }
@@ -40,14 +51,27 @@ MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& capti
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(toQtIcon(icon));
-    if (buttons == MessageButtons::YesNoCancel) {
+    switch (buttons) {
+    case MessageButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
-    } else {
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
+        break;
     }
     box.exec();
 

@@ -82,4 +82,34 @@ platform::Status deleteSiteWithAccounts(const QString& databasePath, const QStri
     return done;
 }
 
+platform::Status updateDownloadedSite(const QString& databasePath, const QString& siteId,
+                                      const DownloadedSite& site) {
+    store::DbConnection db;
+    platform::Status done = db.open(databasePath);
+    if (done) {
+        done = site.scriptValid
+                   ? db.execute(sql::kUpdateSiteDownloaded,
+                                {site.rank, site.indexedPages, site.script, siteId})
+                   : db.execute(sql::kUpdateSiteRank, {site.rank, site.indexedPages, siteId});
+    }
+    if (!done)
+        return failed(lcCatalog(), "update downloaded site", done.reason());
+    return done;
+}
+
+platform::Result<qint64> insertDownloadedSite(const QString& databasePath,
+                                              const DownloadedSite& site) {
+    store::DbConnection db;
+    platform::Status done = db.open(databasePath);
+    if (done) {
+        // A script that arrived damaged is not half stored: the new site starts without one.
+        done = db.execute(sql::kInsertSiteDownloaded,
+                          {site.registrationUrl, site.rank, site.indexedPages, site.name, site.type,
+                           site.scriptValid ? site.script : QString()});
+    }
+    if (!done)
+        return failed(lcCatalog(), "add downloaded site", done.reason());
+    return db.lastInsertId();
+}
+
 } // namespace catalog

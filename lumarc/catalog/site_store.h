@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site_data.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -34,5 +35,14 @@ platform::Result<bool> isSiteNameTaken(const QString& databasePath, const QStrin
 
 // Deletes the site and all its accounts in one transaction: both or neither.
 platform::Status deleteSiteWithAccounts(const QString& databasePath, const QString& siteId);
+
+// A downloaded record for a site the list already shows: its rank, count and script (the
+// script only when it arrived intact). Name, type and address stay as they are.
+platform::Status updateDownloadedSite(const QString& databasePath, const QString& siteId,
+                                      const DownloadedSite& site);
+
+// A downloaded record for a new site; answers the new 网站id.
+platform::Result<qint64> insertDownloadedSite(const QString& databasePath,
+                                              const DownloadedSite& site);
 
 } // namespace catalog

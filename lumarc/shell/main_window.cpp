@@ -1,6 +1,8 @@
 #include "lumarc/shell/main_window.h"
 
 #include "lumarc/accounts/account_manager.h"
+#include "lumarc/catalog/rank_refresh.h"
+#include "lumarc/catalog/site_data_download.h"
 #include "lumarc/catalog/site_editor.h"
 #include "lumarc/catalog/site_list.h"
 #include "lumarc/core/app_context.h"
@@ -47,10 +49,11 @@ MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects,
     m_statusPart0->setObjectName(QStringLiteral("状态条1_部分0"));
     m_statusBar->addWidget(m_statusPart0, 1);
 
-    // The weekly rank request arrives with a later version; until then the tick does nothing.
+    m_rankRefresh = new catalog::RankRefresh(m_context, this);
     m_rankTimer = new QTimer(this);
     m_rankTimer->setObjectName(QStringLiteral("时钟1"));
     m_rankTimer->setInterval(kRankTimerMs);
+    connect(m_rankTimer, &QTimer::timeout, m_rankRefresh, &catalog::RankRefresh::onTick);
     m_rankTimer->start();
 
     m_tabs->setCurrentIndex(0);
@@ -108,7 +111,6 @@ void MainWindow::buildBar() {
     m_syncLabel = place(new QLabel(QStringLiteral("稍等,正在同步数据..."), this),
                         QStringLiteral("同步数据_标签"), 347, 388, 130, 27);
     m_syncLabel->hide();
-    // The site data download arrives with a later version; until then the button does nothing.
     m_downloadButton = place(new QPushButton(QStringLiteral("下载网站数据"), this),
                              QStringLiteral("下载网站数据_按钮"), 483, 388, 88, 28);
     m_addSiteButton = place(new QPushButton(QStringLiteral("添加网站"), this),
@@ -119,6 +121,7 @@ void MainWindow::buildBar() {
                                 QStringLiteral("保存企业资料_按钮"), 624, 383, 102, 37);
     m_saveProfileButton->hide();
 
+    connect(m_downloadButton, &QPushButton::clicked, this, &MainWindow::onDownloadSiteData);
     connect(m_addSiteButton, &QPushButton::clicked, this, &MainWindow::onAddSite);
     connect(m_deleteSiteButton, &QPushButton::clicked, this, &MainWindow::onDeleteSite);
     connect(m_saveProfileButton, &QPushButton::clicked, this, &MainWindow::onSaveProfile);
@@ -135,6 +138,16 @@ void MainWindow::createSiteList() {
     connect(&grid, &platform::GridControl::linkCellClicked, this, &MainWindow::onSiteListLinkCell);
     catalog::setupSiteGrid(grid);
     m_filter = new catalog::SiteListFilter(grid, m_context.databasePath(), this);
+    m_download = new catalog::SiteDataDownload(m_context, grid, this);
+    // One download at a time: the button waits for the running one to end.
+    connect(m_download, &catalog::SiteDataDownload::started, this, [this] {
+        m_syncLabel->show();
+        m_downloadButton->setEnabled(false);
+    });
+    connect(m_download, &catalog::SiteDataDownload::finished, this, [this] {
+        m_syncLabel->hide();
+        m_downloadButton->setEnabled(true);
+    });
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -208,6 +221,11 @@ void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* hand
 void MainWindow::openAccountManagerFor(const QString& siteName, const QString& siteId) {
     accounts::openAccountManager(m_context, m_objects.accountGrid, siteName, siteId,
                                  m_profile->password(), this, [this] { onAccountManagerClosed(); });
+}
+
+void MainWindow::onDownloadSiteData() {
+    if (m_download)
+        m_download->run();
 }
 
 void MainWindow::onAddSite() {

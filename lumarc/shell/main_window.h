@@ -11,8 +11,10 @@ class QStatusBar;
 class QTimer;
 
 namespace catalog {
+class RankRefresh;
+class SiteDataDownload;
 class SiteListFilter;
-}
+} // namespace catalog
 namespace platform {
 class TabControl;
 class WebPane;
@@ -65,6 +67,7 @@ private:
     void onPageChanged(int index);
     void onSiteListClick();
     void onSiteListLinkCell(int row, int col, const QString& value, bool* handled);
+    void onDownloadSiteData();
     void onAddSite();
     void onDeleteSite();
     void onSaveProfile();
@@ -91,6 +94,8 @@ private:
     platform::WebPane* m_infoPane = nullptr; // 互联网浏览器1
     profile::ProfilePage* m_profile = nullptr;
     catalog::SiteListFilter* m_filter = nullptr;
+    catalog::SiteDataDownload* m_download = nullptr;
+    catalog::RankRefresh* m_rankRefresh = nullptr;
     std::function<void()> m_refreshWorkbenchList;
     bool m_activatedOnce = false;
 };

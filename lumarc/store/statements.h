@@ -32,6 +32,10 @@ inline constexpr const char* kUpdateSiteScript =
 // ?4 网站id.
 inline constexpr const char* kUpdateSiteDownloaded =
     "update 网站表 set 网站排名=?1,网站百度收录=?2,注册配置脚本=?3 where 网站id=?4";
+// S9 without the script, for a record whose script arrived damaged: the stored script stays.
+// ?1 网站排名, ?2 网站百度收录, ?3 网站id.
+inline constexpr const char* kUpdateSiteRank =
+    "update 网站表 set 网站排名=?1,网站百度收录=?2 where 网站id=?3";
 // S10: add a downloaded site. ?1 网站注册地址, ?2 网站排名, ?3 网站百度收录, ?4 网站名称,
 // ?5 网站类型, ?6 script.
 inline constexpr const char* kInsertSiteDownloaded =
