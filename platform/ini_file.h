@@ -5,17 +5,22 @@
 namespace platform {
 
 // A Windows-style initialisation file kept as GBK bytes. Every call reads the file anew,
-// as the system's private-profile calls do; a write keeps every other line of the file.
-// Section and key names compare case-insensitively.
+// as the system's private-profile calls do. Section and key names compare case-insensitively;
+// of keys that appear twice the first counts.
 class IniFile {
 public:
     explicit IniFile(QString path);
 
-    // The value, or `fallback` when the file, section or key is missing.
-    // A key that is present with an empty value reads as the empty text.
+    // The value, or `fallback` when the file, section or key is missing. Blanks around the
+    // value are trimmed and one pair of enclosing quotes ("..." or '...') is removed. A key
+    // that is present with an empty value reads as the empty text.
     QString read(const QString& section, const QString& key, const QString& fallback) const;
 
-    // Creates the file, the section and the key as needed. Answers whether the file was written.
+    // Sets one key: only the line of that key changes, or a new line is added at the end of
+    // its section (the section at the end of the file). Every other byte stays as it was,
+    // line breaks included. The file is replaced by rename and keeps its permissions. Answers
+    // false, changing nothing, for a read-only or unreadable file, a name or value the file
+    // cannot hold, or a failed write.
     bool write(const QString& section, const QString& key, const QString& value);
 
     const QString& path() const { return m_path; }

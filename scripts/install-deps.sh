@@ -9,7 +9,6 @@ packages=(
   libsqlite3-dev sqlite3
   libminizip-dev zlib1g-dev
   libboost-regex-dev
-  libsimpleini-dev
   libcpp-httplib-dev
   fonts-noto-cjk
   xvfb xauth

@@ -3,11 +3,14 @@
 #include "platform_core_tests.h"
 #include "program_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -23,7 +26,11 @@ private slots:
     void writeKeepsEverythingElse();
     void writeUpdatesKeyWhateverItsCase();
     void writeStoresGbkBytes();
+    void writeChangesOnlyItsLine_data();
+    void writeChangesOnlyItsLine();
     void writeKeepsPermissions();
+    void writeReplacesTheFileByRename();
+    void writeLeavesReadOnlyFileAlone();
     void writeRefusesWhatTheFormatCannotHold_data();
     void writeRefusesWhatTheFormatCannotHold();
     void writeFailsWithoutDirectory();
@@ -87,6 +94,25 @@ void IniFileTest::read_data() {
     QTest::newRow("gbk trail bytes are not case-folded (lower)")
         << true << QByteArray("[S]\n\x81\x41=upper\n\x81\x61=lower\n") << QStringLiteral("S")
         << gbk::decode("\x81\x61") << QStringLiteral("lower");
+    QTest::newRow("first of duplicate keys counts")
+        << true << QByteArray("[Config]\nVer=1.0\nver=2.0\n") << config << ver
+        << QStringLiteral("1.0");
+    QTest::newRow("duplicate section searched in order")
+        << true << QByteArray("[Config]\nA=1\n[Config]\nVer=3\nVer=4\n") << config << ver
+        << QStringLiteral("3");
+    QTest::newRow("double quotes removed") << true << QByteArray("[Config]\nVer=\" 1.5 \"\n")
+                                           << config << ver << QStringLiteral(" 1.5 ");
+    QTest::newRow("single quotes removed")
+        << true << QByteArray("[Config]\nVer='1.5'\n") << config << ver << QStringLiteral("1.5");
+    QTest::newRow("unmatched quote kept")
+        << true << QByteArray("[Config]\nVer=\"1.5\n") << config << ver << QStringLiteral("\"1.5");
+    QTest::newRow("zero byte hides no later line")
+        << true << QByteArrayLiteral("[Config]\nA=\0x\nVer=2.0\n") << config << ver
+        << QStringLiteral("2.0");
+    QTest::newRow("key before any section belongs to none")
+        << true << QByteArray("Ver=9\n[Config]\n") << config << ver << fallback;
+    QTest::newRow("line without equals sign is no key")
+        << true << QByteArray("[Config]\nVer\n") << config << ver << fallback;
 }
 
 void IniFileTest::read() {
@@ -173,6 +199,64 @@ void IniFileTest::writeStoresGbkBytes() {
     QCOMPARE(ini.read(QStringLiteral("配置"), QStringLiteral("公司"), QString()), name);
 }
 
+void IniFileTest::writeChangesOnlyItsLine_data() {
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString ver = QStringLiteral("Ver");
+    const QString two = QStringLiteral("2.0");
+    QTest::newRow("CR LF line breaks kept")
+        << QByteArray("[Config]\r\nUpUrl=u\r\nVer=1.0\r\nToken=t\r\n") << ver << two
+        << QByteArray("[Config]\r\nUpUrl=u\r\nVer=2.0\r\nToken=t\r\n");
+    QTest::newRow("zero byte and the lines after it kept")
+        << QByteArrayLiteral("[Config]\r\nA=\0\r\nVer=1.0\r\n; end\r\n") << ver << two
+        << QByteArrayLiteral("[Config]\r\nA=\0\r\nVer=2.0\r\n; end\r\n");
+    QTest::newRow("first duplicate changed, second kept")
+        << QByteArray("[Config]\nVer=1.0\nVer=9\n") << ver << two
+        << QByteArray("[Config]\nVer=2.0\nVer=9\n");
+    QTest::newRow("lines that are no key kept")
+        << QByteArray("stray text\n[Config]\n; note\nnot a key\n;Ver=0\n  Ver = 1.0  \n[X]\n")
+        << ver << two
+        << QByteArray("stray text\n[Config]\n; note\nnot a key\n;Ver=0\n  Ver = 2.0\n[X]\n");
+    QTest::newRow("names keep their spelling")
+        << QByteArray("[CONFIG]\nvER=1.0\n") << ver << two << QByteArray("[CONFIG]\nvER=2.0\n");
+    QTest::newRow("missing key after the last key of its section")
+        << QByteArray("[Config]\r\nUpUrl=u\r\n\r\n; next\r\n[Other]\r\nVer=1\r\n") << ver << two
+        << QByteArray("[Config]\r\nUpUrl=u\r\nVer=2.0\r\n\r\n; next\r\n[Other]\r\nVer=1\r\n");
+    QTest::newRow("missing key in an empty section")
+        << QByteArray("[Config]\n[Other]\n") << ver << two
+        << QByteArray("[Config]\nVer=2.0\n[Other]\n");
+    QTest::newRow("key found in a repeated section")
+        << QByteArray("[Config]\nA=1\n[Config]\nVer=1.0\n") << ver << two
+        << QByteArray("[Config]\nA=1\n[Config]\nVer=2.0\n");
+    QTest::newRow("missing section appended, no final line break added")
+        << QByteArray("[Other]\r\nA=1") << ver << two
+        << QByteArray("[Other]\r\nA=1\r\n[Config]\r\nVer=2.0");
+    QTest::newRow("empty file") << QByteArray() << ver << two << QByteArray("[Config]\nVer=2.0\n");
+    QTest::newRow("blanks around the value kept by quoting")
+        << QByteArray("[Config]\nVer=1\n") << ver << QStringLiteral(" 2 ")
+        << QByteArray("[Config]\nVer=\" 2 \"\n");
+    QTest::newRow("quoted value keeps its quotes")
+        << QByteArray("[Config]\nVer=1\n") << ver << QStringLiteral("\"2\"")
+        << QByteArray("[Config]\nVer=\"\"2\"\"\n");
+    QTest::newRow("same value leaves the file as it was")
+        << QByteArray("[Config]\nVer=2.0") << ver << two << QByteArray("[Config]\nVer=2.0");
+}
+
+void IniFileTest::writeChangesOnlyItsLine() {
+    QFETCH(QByteArray, original);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, expected);
+    writeRaw(original);
+    IniFile ini(iniPath());
+    QVERIFY(ini.write(QStringLiteral("Config"), key, value));
+    QCOMPARE(rawFile(), expected);
+    QCOMPARE(ini.read(QStringLiteral("Config"), key, QString()), value);
+}
+
 void IniFileTest::writeKeepsPermissions() {
     namespace fs = std::filesystem;
     writeRaw("[Config]\nVer=1.0\n");
@@ -182,6 +266,35 @@ void IniFileTest::writeKeepsPermissions() {
     QVERIFY(IniFile(iniPath()).write(QStringLiteral("Config"), QStringLiteral("Ver"),
                                      QStringLiteral("2.0")));
     QCOMPARE(rawFile(), QByteArray("[Config]\nVer=2.0\n"));
+    QVERIFY(fs::status(path).permissions() == mode);
+}
+
+void IniFileTest::writeReplacesTheFileByRename() {
+    writeRaw("[Config]\nVer=1.0\n");
+    // A second name for the old file still shows the old bytes: the new file was written
+    // beside it and renamed over, never rewritten in place.
+    const QString oldName = m_dir->file(QStringLiteral("old.ini"));
+    QCOMPARE(
+        ::link(QFile::encodeName(iniPath()).constData(), QFile::encodeName(oldName).constData()),
+        0);
+    QVERIFY(IniFile(iniPath()).write(QStringLiteral("Config"), QStringLiteral("Ver"),
+                                     QStringLiteral("2.0")));
+    QCOMPARE(rawFile(), QByteArray("[Config]\nVer=2.0\n"));
+    QCOMPARE(m_dir->readFile(QStringLiteral("old.ini")), QByteArray("[Config]\nVer=1.0\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void IniFileTest::writeLeavesReadOnlyFileAlone() {
+    namespace fs = std::filesystem;
+    const QByteArray original = "[Config]\nVer=1.0\n";
+    writeRaw(original);
+    const fs::path path = iniPath().toStdString();
+    const fs::perms mode = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, mode);
+    // Refused even where the process could write it anyway (the tests may run as root).
+    QVERIFY(!IniFile(iniPath()).write(QStringLiteral("Config"), QStringLiteral("Ver"),
+                                      QStringLiteral("2.0")));
+    QCOMPARE(rawFile(), original);
     QVERIFY(fs::status(path).permissions() == mode);
 }
 
@@ -200,6 +313,10 @@ void IniFileTest::writeRefusesWhatTheFormatCannotHold_data() {
         << QStringLiteral("Config") << QStringLiteral(";k") << QStringLiteral("v");
     QTest::newRow("line break in value")
         << QStringLiteral("Config") << QStringLiteral("k") << QStringLiteral("v\n[Evil]");
+    QTest::newRow("zero in value")
+        << QStringLiteral("Config") << QStringLiteral("k") << QStringLiteral("a") + QChar(0);
+    QTest::newRow("character GBK cannot hold")
+        << QStringLiteral("Config") << QStringLiteral("k") << QStringLiteral("\U0001F600");
 }
 
 void IniFileTest::writeRefusesWhatTheFormatCannotHold() {
