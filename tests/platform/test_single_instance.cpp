@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 using platform::SingleInstanceGuard;
+using LockState = SingleInstanceGuard::LockState;
 
 namespace {
 
@@ -44,6 +48,12 @@ private:
     std::optional<QByteArray> m_saved;
 };
 
+// Whether the lock can be taken right now; it is let go again at once.
+LockState lockOnce(const QString& name) {
+    SingleInstanceGuard guard;
+    return guard.lock(name);
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -53,6 +63,7 @@ private slots:
     void namesAreIndependent();
     void lockFileStaysInRuntimeDirectory_data();
     void lockFileStaysInRuntimeDirectory();
+    void heldByAnotherProcess();
     void fallbackDirectory_data();
     void fallbackDirectory();
 };
@@ -100,50 +111,98 @@ void SingleInstanceTest::lockFileStaysInRuntimeDirectory() {
     QVERIFY(lock.exists());
 }
 
+void SingleInstanceTest::heldByAnotherProcess() {
+    const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+    if (flock.isEmpty())
+        QSKIP("flock(1) is not installed");
+    const QString name = uniqueName();
+    QProcess holder;
+    holder.start(flock, {QStringLiteral("--exclusive"), SingleInstanceGuard::lockFilePath(name),
+                         QStringLiteral("cat")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_COMPARE(lockOnce(name), LockState::HeldElsewhere);
+    SingleInstanceGuard guard;
+    QVERIFY(!guard.acquire(name));
+
+    holder.closeWriteChannel(); // cat ends, and flock with it
+    QVERIFY(holder.waitForFinished());
+    QVERIFY(guard.acquire(name));
+}
+
 void SingleInstanceTest::fallbackDirectory_data() {
     QTest::addColumn<QByteArray>("runtimeDir"); // "-": unset
-    QTest::addColumn<QString>("existing");      // what already sits at the fallback path
-    QTest::addColumn<bool>("acquired");
-    QTest::newRow("unset, created") << QByteArray("-") << QString() << true;
-    QTest::newRow("empty, created") << QByteArray() << QString() << true;
-    QTest::newRow("relative is ignored") << QByteArray("run") << QString() << true;
+    QTest::addColumn<QString>("existing");      // what already sits at the home lock folder
+    QTest::addColumn<LockState>("state");
+    const auto acquired = LockState::Acquired;
+    const auto unavailable = LockState::Unavailable;
+    QTest::newRow("unset: home folder made") << QByteArray("-") << QString() << acquired;
+    QTest::newRow("empty: home folder made") << QByteArray() << QString() << acquired;
+    QTest::newRow("relative is ignored") << QByteArray("run") << QString() << acquired;
+    QTest::newRow("missing runtime folder") << QByteArray("missing") << QString() << acquired;
+    QTest::newRow("runtime folder others can write")
+        << QByteArray("shared") << QString() << acquired;
     QTest::newRow("loose permissions tightened")
-        << QByteArray("-") << QStringLiteral("dir777") << true;
-    QTest::newRow("symbolic link refused") << QByteArray("-") << QStringLiteral("symlink") << false;
-    QTest::newRow("plain file refused") << QByteArray("-") << QStringLiteral("file") << false;
+        << QByteArray("-") << QStringLiteral("dir777") << acquired;
+    // Without a usable folder the program still starts, without a lock.
+    QTest::newRow("symbolic link refused")
+        << QByteArray("-") << QStringLiteral("symlink") << unavailable;
+    QTest::newRow("plain file refused") << QByteArray("-") << QStringLiteral("file") << unavailable;
+    QTest::newRow("no folder can be made")
+        << QByteArray("missing") << QStringLiteral("blocked") << unavailable;
 }
 
 void SingleInstanceTest::fallbackDirectory() {
     QFETCH(QByteArray, runtimeDir);
     QFETCH(QString, existing);
-    QFETCH(bool, acquired);
+    QFETCH(LockState, state);
 
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
-    const EnvOverride tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    const QString cache = temp.filePath(QStringLiteral("cache"));
+    const EnvOverride cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache));
+    if (runtimeDir == "missing") {
+        runtimeDir = QFile::encodeName(temp.filePath(QStringLiteral("missing")));
+    } else if (runtimeDir == "shared") {
+        runtimeDir = QFile::encodeName(temp.filePath(QStringLiteral("shared")));
+        QVERIFY(::mkdir(runtimeDir.constData(), 0700) == 0);
+        QVERIFY(::chmod(runtimeDir.constData(), 0777) == 0);
+    }
     const EnvOverride runtime("XDG_RUNTIME_DIR", runtimeDir == "-"
                                                      ? std::nullopt
                                                      : std::optional<QByteArray>(runtimeDir));
-    const QString fallback = temp.filePath(QStringLiteral("lumarc-%1").arg(::geteuid()));
-    const QByteArray native = QFile::encodeName(fallback);
+    const QString home = cache + QStringLiteral("/lumarc");
+    const QByteArray native = QFile::encodeName(home);
+    if (existing == QLatin1String("blocked")) {
+        QFile file(cache); // the cache folder cannot be made where a file stands
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (!existing.isEmpty()) {
+        QVERIFY(QDir().mkpath(cache));
+    }
     if (existing == QLatin1String("dir777")) {
         QVERIFY(::mkdir(native.constData(), 0700) == 0);
         QVERIFY(::chmod(native.constData(), 0777) == 0);
     } else if (existing == QLatin1String("symlink")) {
         QVERIFY(QDir(temp.path()).mkdir(QStringLiteral("elsewhere")));
-        QVERIFY(QFile::link(temp.filePath(QStringLiteral("elsewhere")), fallback));
+        QVERIFY(QFile::link(temp.filePath(QStringLiteral("elsewhere")), home));
     } else if (existing == QLatin1String("file")) {
-        QFile file(fallback);
+        QFile file(home);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
     const QString name = uniqueName();
     QCOMPARE(SingleInstanceGuard::lockFilePath(name),
-             fallback + QLatin1Char('/') + name + QStringLiteral(".lock"));
+             home + QLatin1Char('/') + name + QStringLiteral(".lock"));
     SingleInstanceGuard guard;
-    QCOMPARE(guard.acquire(name), acquired);
-    if (!acquired)
+    if (state == LockState::Unavailable) {
+        const QRegularExpression why(QStringLiteral("^single-instance lock: "));
+        QTest::ignoreMessage(QtWarningMsg, why);
+        QCOMPARE(guard.lock(name), LockState::Unavailable);
+        QTest::ignoreMessage(QtWarningMsg, why);
+        QTest::ignoreMessage(QtWarningMsg, "starting without a single-instance lock");
+        QVERIFY(guard.acquire(name));
         return;
+    }
+    QCOMPARE(guard.lock(name), LockState::Acquired);
     struct stat info {};
     QCOMPARE(::lstat(native.constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
