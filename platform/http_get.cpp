@@ -1,5 +1,7 @@
 #include "platform/http_get.h"
 
+#include "platform/platform_log.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -9,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -44,7 +47,7 @@ std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) {
 }
 
 void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::milliseconds timeout,
-              std::function<void(HttpBody)> done) {
+              qint64 maxBodyBytes, std::function<void(HttpBody)> done) {
     QNetworkRequest request(url);
     // Redirects are followed as a browser would, but never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -57,10 +60,33 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
     auto* guard = new QTimer(reply);
     guard->setSingleShot(true);
     QObject::connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+
+    // A reply past the cap is cut off as soon as it shows: by its announced length, or by the
+    // bytes that have arrived, so that no more than about the cap is ever held.
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBodyBytes >= 0) {
+        const auto check = [reply, maxBodyBytes, tooLarge] {
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (reply->bytesAvailable() > maxBodyBytes ||
+                (announced.isValid() && announced.toLongLong() > maxBodyBytes)) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    }
+
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, done = std::move(done)]() mutable {
+                     [reply, maxBodyBytes, tooLarge, done = std::move(done)]() mutable {
                          HttpBody body;
-                         if (isCompleteAnswer(*reply))
+                         if (maxBodyBytes >= 0 && reply->bytesAvailable() > maxBodyBytes)
+                             *tooLarge = true;
+                         if (*tooLarge)
+                             qCWarning(lcPlatform, "reply from %s larger than %lld bytes: dropped",
+                                       qUtf8Printable(reply->url().toDisplayString()),
+                                       static_cast<long long>(maxBodyBytes));
+                         else if (isCompleteAnswer(*reply))
                              body = reply->readAll();
                          reply->deleteLater();
                          // finished comes once per reply; moving out makes a second call
@@ -74,7 +100,8 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
 
 } // namespace
 
-HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout) {
+HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout,
+                         qint64 maxBodyBytes) {
     const QUrl target = requestUrl(url);
     if (!target.isValid())
         return std::nullopt;
@@ -88,7 +115,7 @@ HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout) 
     QEventLoop loop;
     HttpBody result;
     bool finished = false;
-    startGet(network, target, effectiveTimeout(timeout), [&](HttpBody body) {
+    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes, [&](HttpBody body) {
         result = std::move(body);
         finished = true;
         loop.quit();
@@ -112,7 +139,7 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
             Qt::QueuedConnection);
         return;
     }
-    startGet(network, target, effectiveTimeout(timeout), std::move(done));
+    startGet(network, target, effectiveTimeout(timeout), kNoBodyLimit, std::move(done));
 }
 
 } // namespace platform

@@ -16,12 +16,15 @@ namespace platform {
 using HttpBody = std::optional<QByteArray>;
 
 inline constexpr std::chrono::milliseconds kDefaultHttpTimeout{5000};
+inline constexpr qint64 kNoBodyLimit = -1;
 
 // Blocks the calling thread until the answer or the time-out. Meant for the moments before
 // any window exists (the start-up check); windows use httpGetAsync. A QCoreApplication must
-// exist (without one the answer is nothing).
+// exist (without one the answer is nothing). A body longer than `maxBodyBytes` (when not
+// kNoBodyLimit) is not read to its end: the transfer is aborted and the answer is nothing.
 HttpBody httpGetBlocking(const QString& url,
-                         std::chrono::milliseconds timeout = kDefaultHttpTimeout);
+                         std::chrono::milliseconds timeout = kDefaultHttpTimeout,
+                         qint64 maxBodyBytes = kNoBodyLimit);
 
 // Sends the GET and calls `done` once on the calling thread's event loop (never from inside
 // this call). When `network` is destroyed first, `done` is not called.

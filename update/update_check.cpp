@@ -109,7 +109,8 @@ UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray
 UpdateCheckResult checkForUpdate(const QString& programDir, const QString& defaultUpUrl,
                                  std::chrono::milliseconds timeout) {
     const UpdateSettings settings = readUpdateSettings(programDir, defaultUpUrl);
-    const platform::HttpBody body = platform::httpGetBlocking(versionQueryUrl(settings), timeout);
+    const platform::HttpBody body =
+        platform::httpGetBlocking(versionQueryUrl(settings), timeout, kMaxReplyBytes);
     if (!body || body->isEmpty()) {
         UpdateCheckResult none;
         none.settings = settings;

@@ -37,6 +37,9 @@ inline constexpr auto kDefaultToken = "tavrinoskelp";
 // A check that gets no answer in this time counts as "no newer version": a server that
 // accepts and never answers must not keep the program from starting.
 inline constexpr std::chrono::milliseconds kCheckTimeout{5000};
+// The real reply is one short line. Anything longer is not read to its end (a hostile or
+// broken server must not fill memory or hold up the start) and counts as "no newer version".
+inline constexpr qint64 kMaxReplyBytes = 4096;
 
 QString settingsFilePath(const QString& programDir);
 
@@ -62,7 +65,7 @@ float versionNumber(const QString& text);
 // Parses a reply body against the installed version.
 UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray& body);
 
-// The whole query: settings, GET with a bounded time-out, parse, compare.
+// The whole query: settings, GET with a bounded time-out and size, parse, compare.
 UpdateCheckResult checkForUpdate(const QString& programDir, const QString& defaultUpUrl,
                                  std::chrono::milliseconds timeout = kCheckTimeout);
 

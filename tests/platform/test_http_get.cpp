@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace platform;
@@ -32,6 +33,8 @@ private slots:
     void noAnswerGivesNothing_data();
     void noAnswerGivesNothing();
     void silentServerTimesOut();
+    void bodyPastTheCapGivesNothing_data();
+    void bodyPastTheCapGivesNothing();
     void asyncCallsBackOnce_data();
     void asyncCallsBackOnce();
 };
@@ -88,6 +91,37 @@ void HttpGetTest::silentServerTimesOut() {
     clock.start();
     QVERIFY(!httpGetBlocking(server.baseUrl() + QStringLiteral("/x"), 500ms).has_value());
     QVERIFY2(clock.elapsed() < 10000, "the time-out did not end the request");
+}
+
+void HttpGetTest::bodyPastTheCapGivesNothing_data() {
+    QTest::addColumn<bool>("chunked"); // no length announced: only the arriving bytes tell
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("at the cap") << false << 4096 << true;
+    QTest::newRow("at the cap, chunked") << true << 4096 << true;
+    QTest::newRow("one byte past") << false << 4097 << false;
+    QTest::newRow("one byte past, chunked") << true << 4097 << false;
+    QTest::newRow("8 MB") << false << (8 << 20) << false;
+    QTest::newRow("8 MB, chunked") << true << (8 << 20) << false;
+}
+
+void HttpGetTest::bodyPastTheCapGivesNothing() {
+    QFETCH(bool, chunked);
+    QFETCH(int, size);
+    QFETCH(bool, kept);
+    const QByteArray body(size, 'x');
+    testsupport::LocalHttpServer server;
+    if (chunked)
+        server.serveChunked(QStringLiteral("/big"), body);
+    else
+        server.serve(QStringLiteral("/big"), body, 200, QStringLiteral("application/octet-stream"));
+    if (!kept)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("larger than 4096 bytes")));
+    const HttpBody answer = httpGetBlocking(server.baseUrl() + QStringLiteral("/big"), 60s, 4096);
+    QCOMPARE(answer.has_value(), kept);
+    if (kept)
+        QCOMPARE(*answer, body);
 }
 
 void HttpGetTest::asyncCallsBackOnce_data() {

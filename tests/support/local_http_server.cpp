@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <arpa/inet.h>
@@ -22,8 +23,21 @@ LocalHttpServer::LocalHttpServer() : m_server(std::make_unique<httplib::Server>(
             res.set_content("not found", "text/plain");
             return;
         }
-        res.status = it->second.first;
-        res.set_content(it->second.second.first, it->second.second.second.c_str());
+        const Route& route = it->second;
+        res.status = route.status;
+        if (!route.chunked) {
+            res.set_content(route.body, route.contentType.c_str());
+            return;
+        }
+        res.set_chunked_content_provider(
+            route.contentType, [body = route.body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                const size_t size = std::min<size_t>(16384, body.size() - offset);
+                return sink.write(body.data() + offset, size);
+            });
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
@@ -42,7 +56,12 @@ LocalHttpServer::~LocalHttpServer() {
 void LocalHttpServer::serve(const QString& path, const QByteArray& body, int status,
                             const QString& contentType) {
     std::lock_guard lock(m_mutex);
-    m_routes[path.toStdString()] = {status, {body.toStdString(), contentType.toStdString()}};
+    m_routes[path.toStdString()] = {status, body.toStdString(), contentType.toStdString(), false};
+}
+
+void LocalHttpServer::serveChunked(const QString& path, const QByteArray& body) {
+    std::lock_guard lock(m_mutex);
+    m_routes[path.toStdString()] = {200, body.toStdString(), "application/octet-stream", true};
 }
 
 QString LocalHttpServer::baseUrl() const {

@@ -26,6 +26,9 @@ public:
     // Serves `body` with `status` for GET `path`.
     void serve(const QString& path, const QByteArray& body, int status = 200,
                const QString& contentType = QStringLiteral("text/html; charset=gbk"));
+    // Serves `body` for GET `path` in chunks, without announcing its length, as a server that
+    // streams its answer does. Sent uncompressed, so the bytes arrive as they are.
+    void serveChunked(const QString& path, const QByteArray& body);
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     int port() const { return m_port; }
     QString lastTarget() const;
@@ -36,7 +39,13 @@ private:
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;
-    std::map<std::string, std::pair<int, std::pair<std::string, std::string>>> m_routes;
+    struct Route {
+        int status = 200;
+        std::string body;
+        std::string contentType;
+        bool chunked = false;
+    };
+    std::map<std::string, Route> m_routes;
     std::string m_lastTarget;
     int m_requests = 0;
 };

@@ -169,6 +169,37 @@ private slots:
         QVERIFY(!checkForUpdate(dir.path(), QStringLiteral("http://127.0.0.1:1/x")).newerOffered);
     }
 
+    void oversizedReplyOffersNothing_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("at the cap") << false << int(kMaxReplyBytes) << true;
+        QTest::newRow("past the cap") << false << int(kMaxReplyBytes) + 1 << false;
+        QTest::newRow("16 MB announced") << false << (16 << 20) << false;
+        QTest::newRow("16 MB streamed") << true << (16 << 20) << false;
+    }
+    void oversizedReplyOffersNothing() {
+        QFETCH(bool, chunked);
+        QFETCH(int, size);
+        QFETCH(bool, offered);
+        // A valid offer, padded out in an ignored fifth field.
+        QByteArray reply = "http://h/p.zip|u|2.5|lumarc|";
+        reply += QByteArray(size - reply.size(), 'x');
+        testsupport::LocalHttpServer server;
+        const QString path = QStringLiteral("/updata/soft_admin/ck.asp");
+        if (chunked)
+            server.serveChunked(path, reply);
+        else
+            server.serve(path, reply, 200, QStringLiteral("application/octet-stream"));
+        testsupport::TempProgramDir dir;
+        dir.writeFile(QStringLiteral("Config.ini"),
+                      configWith(server.baseUrl() + QStringLiteral("/updata")));
+        if (!offered)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than")));
+        QCOMPARE(checkForUpdate(dir.path(), QString(), std::chrono::seconds(60)).newerOffered,
+                 offered);
+    }
+
     void checkGivesUpOnSilentServer() {
         testsupport::SilentServer silent;
         testsupport::TempProgramDir dir;
