@@ -87,7 +87,8 @@ void ProfilePage::buildControls() {
     m_nameLabel =
         makeLabel(p, QStringLiteral("用户名_标签"), QStringLiteral("用户名："), 7, 57, 80, 16);
     m_nameEntry = makeEdit(p, QStringLiteral("用户名_编辑框"), 7, 82, 168, 25);
-    platform::limitGbkBytes(m_nameEntry, 20);
+    // Names are stored joined by "|": a "|" inside one would split it when read back.
+    platform::limitGbkBytes(m_nameEntry, 20, QStringLiteral("|"));
     m_addName =
         makeButton(p, QStringLiteral("添加用户名_按钮"), QStringLiteral("添加"), 183, 48, 72, 27);
     m_deleteName =

@@ -152,8 +152,15 @@ void MainWindow::createSiteList() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_activatedOnce)
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    if (m_activatedOnce) {
+        // A pane that could not reach the web service tries again whenever the window
+        // comes back.
+        m_infoPane->retryIfOffline();
+        m_sidePane->retryIfOffline();
+        return;
+    }
     m_activatedOnce = true;
     m_infoPane->navigate(m_context.webServicePage(QStringLiteral("/ad/1.html")));
     m_sidePane->navigate(m_context.webServicePage(QStringLiteral("/ad/2.html")));

@@ -3,7 +3,9 @@
 #include "platform/message_box.h"
 #include "tests/support/program_dir.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -404,6 +406,27 @@ private slots:
         QCOMPARE(f.page.alternateNames(), (QStringList{"a", "b", "c", "新名"}));
         f.click("添加用户名_按钮");
         QVERIFY(f.inListMode());
+    }
+
+    // A "|" would split the name in two after the next start: typed or pasted, it never
+    // enters, so what is stored reads back the same.
+    void separatorNeverEntersAName() {
+        Fixture f;
+        QVERIFY(f.page.load(f.db));
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.click("添加用户名_按钮");
+        f.entry()->setFocus();
+        QTest::keyClicks(f.entry(), QStringLiteral("ab|c"));
+        QCOMPARE(f.entry()->text(), QStringLiteral("abc"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("x|y"));
+        QTest::keySequence(f.entry(), QKeySequence::Paste);
+        QCOMPARE(f.entry()->text(), QStringLiteral("abcxy"));
+        f.click("保存添加用户名_按钮");
+        QVERIFY(f.page.save(f.db));
+        ProfilePage fresh(f.messages);
+        QVERIFY(fresh.load(f.db));
+        QCOMPARE(fresh.alternateNames(), QStringList{"abcxy"});
     }
 
     void duplicateNameIsRefused() {

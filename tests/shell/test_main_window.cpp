@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <functional>
@@ -179,6 +180,43 @@ private slots:
                                   QStringLiteral("/ad/1.html"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器2")->url().path(),
                                   QStringLiteral("/ad/2.html"), 30000);
+    }
+
+    void offlinePanesRetryOnActivation() {
+        int port = 0;
+        {
+            testsupport::LocalHttpServer gone;
+            port = gone.port();
+        }
+        m_context.webServiceBase = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        openWindow();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        for (const char16_t* name : {u"互联网浏览器1", u"互联网浏览器2"}) {
+            auto* pane = find<platform::WebPane>(name);
+            QTRY_VERIFY_WITH_TIMEOUT(pane->isOffline(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(pane->url().scheme(), QStringLiteral("data"), 30000);
+            QString text;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (pane->page()->toPlainText([&text](const QString& t) { text = t; }),
+                 QTest::qWait(100), text.contains(QStringLiteral("暂时无法连接服务器"))),
+                30000);
+        }
+        testsupport::LocalHttpServer server(port);
+        for (const char* page : {"/ad/1.html", "/ad/2.html"})
+            server.serve(QString::fromLatin1(page),
+                         QByteArray("<html><body>") + page + "</body></html>");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器1")->url().path(),
+                                  QStringLiteral("/ad/1.html"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器2")->url().path(),
+                                  QStringLiteral("/ad/2.html"), 30000);
+        QVERIFY(!find<platform::WebPane>(u"互联网浏览器1")->isOffline());
     }
 
     void pageSwitchKeepsDeleteButtonState_data() {

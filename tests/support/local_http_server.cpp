@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-LocalHttpServer::LocalHttpServer() : m_server(std::make_unique<httplib::Server>()) {
+LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::Server>()) {
     m_server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(m_mutex);
         ++m_requests;
@@ -39,7 +39,10 @@ LocalHttpServer::LocalHttpServer() : m_server(std::make_unique<httplib::Server>(
                 return sink.write(body.data() + offset, size);
             });
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : 0;
+    else
+        m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // This httplib has no wait_until_ready(): poll until the accept loop runs, so that the
     // destructor's stop() is not lost on a loop that has not started yet.

@@ -20,7 +20,8 @@ namespace testsupport {
 // target (path and query) is recorded.
 class LocalHttpServer {
 public:
-    LocalHttpServer();
+    // Listens on `port`, or on a free port when it is 0 (port() is 0 when it cannot listen).
+    explicit LocalHttpServer(int port = 0);
     ~LocalHttpServer();
 
     // Serves `body` with `status` for GET `path`.
