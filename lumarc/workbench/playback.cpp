@@ -32,6 +32,8 @@ Playback::Playback(platform::PageBridge& bridge, ActionRows& rows,
     : QObject(parent), m_bridge(bridge), m_rows(rows), m_profile(std::move(profile)),
       m_randomBelow(std::move(randomBelow)) {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a recorded pause is a minimum.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (auto then = std::exchange(m_afterPause, {}))
             then();
