@@ -43,6 +43,8 @@ public:
     QString fieldText(const QString& field) const;
     QString password() const;
     QStringList alternateNames() const;
+    // The sixteen values as the controls hold them now, saved or not.
+    CompanyProfile currentProfile() const;
 
 private:
     void buildControls();
@@ -51,7 +53,6 @@ private:
     void saveName();
     void enterAddMode();
 
-    CompanyProfile currentProfile() const;
     void showProfile(const CompanyProfile& profile);
 
     platform::MessageBoxes& m_messages;

@@ -59,6 +59,7 @@ private:
     void onPageChanged(int index);
     void onSiteListClick();
     void onSiteListLinkCell(int row, int col, const QString& value, bool* handled);
+    void onOpenWorkbench();
     void onAddSite();
     void onDeleteSite();
     void onSaveProfile();
