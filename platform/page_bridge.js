@@ -64,7 +64,8 @@
         case 'id': return el.id;
         case 'title': return el.title;
         case 'value': return el.value;
-        case 'innerText': return el.innerText;
+        // A text area's text as the user sees it, which the engine gives as its value.
+        case 'innerText': return el.tagName === 'TEXTAREA' ? el.value : el.innerText;
         default: return undefined;
         }
     }
