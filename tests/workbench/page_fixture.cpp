@@ -3,6 +3,7 @@
 #include "program_dir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -20,7 +21,8 @@ QString fixtureDir() {
 
 PageFixture::PageFixture() : m_view(std::make_unique<QWebEngineView>()) {
     const QDir dir(fixtureDir());
-    for (const QString& name : dir.entryList(QDir::Files)) {
+    for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString name = dir.relativeFilePath(it.next());
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read fixture %s", qPrintable(name));
