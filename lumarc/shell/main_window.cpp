@@ -8,6 +8,7 @@
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/process_objects.h"
+#include "lumarc/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
@@ -88,11 +89,17 @@ void MainWindow::buildSiteListPage() {
     page->setObjectName(QStringLiteral("主流B2B平台列表_页"));
     auto* workbench = place(new QPushButton(QStringLiteral("半自动注册"), page),
                             QStringLiteral("半自动注册_按钮"), 530, 25, 189, 48);
-    // The registration workbench arrives with a later version; until then a click does nothing.
-    Q_UNUSED(workbench);
+    connect(workbench, &QPushButton::clicked, this, &MainWindow::onOpenWorkbench);
     m_sidePane =
         place(new platform::WebPane(page), QStringLiteral("互联网浏览器2"), 531, 76, 186, 295);
     m_tabs->addPage(page, QStringLiteral("主流B2B平台列表"));
+}
+
+void MainWindow::onOpenWorkbench() {
+    // Playback reads the profile page as it stands, unsaved edits included.
+    workbench::WorkbenchWindow window(
+        m_context, [this] { return m_profile->currentProfile(); }, this);
+    window.exec();
 }
 
 void MainWindow::buildInfoPage() {

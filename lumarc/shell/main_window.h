@@ -68,6 +68,7 @@ private:
     void onSiteListClick();
     void onSiteListLinkCell(int row, int col, const QString& value, bool* handled);
     void onDownloadSiteData();
+    void onOpenWorkbench();
     void onAddSite();
     void onDeleteSite();
     void onSaveProfile();

@@ -30,7 +30,7 @@ for list in lumarc/*/CMakeLists.txt; do
   files="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
            | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
   for f in $files; do
-    hits="$(grep -nE '^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine)|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge))' "$dir/$f" || true)"
+    hits="$(grep -nE '^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine)|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge_engine))' "$dir/$f" || true)"
     if [ -n "$hits" ]; then echo "core file $dir/$f includes a window header:"; echo "$hits"; fail=1; fi
   done
 done

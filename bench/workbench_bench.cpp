@@ -1,0 +1,149 @@
+// Measures the workbench against the real engine and prints the numbers; nothing here fails on
+// a time. Run: build/bench/workbench_bench (offscreen by default).
+//   1. playback of a 30-action script on a local page: time per action beyond the row pause;
+//   2. the probe's hit test, one round trip per mouse move;
+//   3. how many of the saved registration pages' fillable fields the probe records.
+
+#include "tests/workbench/corpus_recorder.h"
+#include "lumarc/workbench/action_rows.h"
+#include "lumarc/workbench/playback.h"
+#include "tests/workbench/page_fixture.h"
+#include "platform/page_bridge_engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace workbench;
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+double percentile95(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+
+// A page of 30 text fields, played by a script that names each one.
+void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge) {
+    QString html = QStringLiteral("<!doctype html><meta charset=utf-8><body>");
+    QStringList script;
+    for (int i = 0; i < 30; ++i) {
+        html += QStringLiteral("<p><input name='f%1'></p>").arg(i);
+        script << QStringLiteral("<name='f%1' type='text' value='【公司名称】%1'/>").arg(i);
+    }
+    page.server().serve(QStringLiteral("/bench30.html"), html.toUtf8(), 200,
+                        QStringLiteral("text/html; charset=utf-8"));
+    ActionRows rows;
+    Playback playback(
+        bridge, rows,
+        [] {
+            profile::CompanyProfile p;
+            p.companyName = QStringLiteral("华达");
+            return p;
+        },
+        [](int) { return 0; });
+
+    std::vector<double> perAction;
+    for (int run = 0; run < 5; ++run) {
+        if (!page.load(page.url(QStringLiteral("bench30.html"))))
+            qFatal("cannot load the benchmark page");
+        rows.replaceAll(script);
+        QSignalSpy done(&playback, &Playback::finished);
+        QElapsedTimer clock;
+        clock.start();
+        playback.start();
+        if (!done.wait(60000))
+            qFatal("playback did not finish");
+        const double beyond = double(clock.nsecsElapsed()) / 1e6 - 30.0 * Playback::kRowPauseMs;
+        perAction.push_back(beyond / 30.0);
+    }
+    std::printf("playback, 30 text actions: %.2f ms per action beyond the %d ms row pause "
+                "(median of 5 runs; goal <= 10 ms)\n",
+                median(perAction), Playback::kRowPauseMs);
+}
+
+// One hit test per simulated mouse move over a form, each awaited before the next.
+void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge) {
+    if (!page.load(page.url(QStringLiteral("probe.html"))))
+        qFatal("cannot load the probe page");
+    std::vector<double> roundTrips;
+    for (int i = 0; i < 300; ++i) {
+        const QPointF at(40 + (i * 7) % 120, 5 + (i * 13) % 300);
+        // An event loop that ends with the answer: polling would add its own sleeps.
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        bridge.hitTest(at, [&loop](const platform::PageElement&) { loop.quit(); });
+        loop.exec();
+        roundTrips.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("probe hit test round trip: median %.2f ms, 95th percentile %.2f ms over %zu moves "
+                "(goal < 16 ms)\n",
+                median(roundTrips), percentile95(roundTrips), roundTrips.size());
+}
+
+// Every page of the corpus: visible fillable fields, those the probe records, and those the
+// recorded script finds again by name.
+void benchCorpus(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge) {
+    const QDir dir(workbenchtests::corpusDir());
+    const QStringList files = dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        std::printf("corpus: not found at %s\n", qPrintable(dir.path()));
+        return;
+    }
+    qsizetype fields = 0, probed = 0, playable = 0;
+    for (const QString& file : files) {
+        if (!page.load(QUrl::fromLocalFile(dir.filePath(file)))) {
+            std::printf("  %s: did not load\n", qPrintable(file));
+            continue;
+        }
+        workbenchtests::CorpusRecorder recorder(page, bridge);
+        const QList<workbenchtests::FieldRecord> records = recorder.record();
+        qsizetype p = 0, r = 0;
+        for (const auto& f : records) {
+            p += f.probed;
+            r += f.resolves;
+        }
+        std::printf("  %-44s %3lld fields, %3lld recorded, %3lld found again by name\n",
+                    qPrintable(file), qlonglong(records.size()), qlonglong(p), qlonglong(r));
+        fields += records.size();
+        probed += p;
+        playable += r;
+    }
+    std::printf(
+        "corpus, %lld pages: %lld visible fillable fields; the probe records %lld (%.1f %%); "
+        "%lld (%.1f %%) are found again by their recorded name\n",
+        qlonglong(files.size()), qlonglong(fields), qlonglong(probed),
+        fields ? 100.0 * double(probed) / double(fields) : 0.0, qlonglong(playable),
+        fields ? 100.0 * double(playable) / double(fields) : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("LUMARC_SOURCE_DIR"))
+        qputenv("LUMARC_SOURCE_DIR", LUMARC_SOURCE_DIR_DEFAULT);
+    // The engine refuses its sandbox when run as root, as CI does.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    QApplication app(argc, argv);
+    workbenchtests::PageFixture page;
+    platform::EnginePageBridge bridge(&page.view());
+    benchPlayback(page, bridge);
+    benchHitTest(page, bridge);
+    benchCorpus(page, bridge);
+    return 0;
+}

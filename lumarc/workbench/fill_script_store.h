@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace workbench {
+
+// The site id of a workbench without a chosen site.
+inline constexpr int kNoSite = -1;
+
+// Stores the non-empty action lines as the site's script (column 注册配置脚本), exactly as
+// joinFillScript() writes them. Fails without a site, when the database cannot be written,
+// and when no site has this id (nothing would be stored).
+platform::Status saveFillScript(const QString& databasePath, int siteId,
+                                const QStringList& actionLines);
+// What the status label says after a save: success, no site chosen, or any other failure.
+QString saveFillScriptMessage(int siteId, const platform::Status& saved);
+
+// The site's stored script as action lines; empty when the site has none or cannot be read.
+QStringList loadFillScript(const QString& databasePath, int siteId);
+
+} // namespace workbench

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/page_bridge.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace workbench {
+
+struct FillAction;
+
+// How playback finds the element of a "text", "password", "TEXTAREA" or "radio" action;
+// nothing for other types ("SELECT" is found by name, then id).
+std::optional<platform::ElementQuery> elementQueryFor(const FillAction& action);
+
+// The key read as a number for the index rule: a whole or decimal number, truncated; 0 for
+// any other text.
+int keyIndex(const QString& key);
+
+} // namespace workbench

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// One form element as the page describes it. The handle names the element in later calls; it
+// stays valid while the element's document lives, and an empty handle means no element.
+struct PageElement {
+    QString handle;
+    QString tagName; // upper case, as the engine reports it
+    QString type;    // an input's type property ("text" when absent or unknown); else empty
+    QString name;
+    QString id;
+
+    bool isNull() const { return handle.isEmpty(); }
+};
+
+// The selected option of a select element.
+struct SelectState {
+    bool found = false;
+    int index = -1;
+    QString text;
+};
+
+// A radio button after it was checked.
+struct RadioState {
+    bool found = false;
+    QString value;
+    bool checked = false;
+};
+
+// What an element holds: its value, a select's selected index, a radio's checked state.
+struct ElementValue {
+    bool found = false;
+    QString value;
+    int selectedIndex = -1;
+    bool checked = false;
+};
+
+// A walk over the document body's elements of one tag, in document order. Elements whose type
+// is not in `types` (empty: any) are no candidates. Candidates are counted from 1; the first
+// one is taken that matches (any of `keyAttributes` equals `key`, and its value equals
+// `requiredValue` when that is set), or whose count equals `index` (only candidates whose name
+// differs from the key when `indexSkipsKeyName`). An empty key matches no attribute.
+struct ElementQuery {
+    QString tagName; // "input" or "textarea"
+    QStringList types;
+    QStringList keyAttributes; // "name", "id", "title", "value" or "innerText"
+    QString key;
+    std::optional<QString> requiredValue;
+    int index = 0;
+    bool indexSkipsKeyName = false;
+};
+
+// The page operations of the workbench, each one asynchronous call answered in call order.
+// An absent or stale handle, or a browser without a page, makes an operation a no-op that
+// answers "not found".
+class PageBridge {
+public:
+    virtual ~PageBridge() = default;
+
+    // The form element at a point of the viewport, in CSS pixels. Elements other than input,
+    // select and textarea come back with their tag name and no handle.
+    virtual void hitTest(QPointF point, std::function<void(PageElement)> done) = 0;
+    // Paints the element red, or gives it back its own inline background.
+    virtual void setHighlight(const QString& handle, bool on, std::function<void()> done = {}) = 0;
+    // The selected option of the element named `key`: the only element with that name,
+    // else the element with that id.
+    virtual void selectState(const QString& key, std::function<void(SelectState)> done) = 0;
+    // Checks a radio button the way a click does; answers its value and state.
+    virtual void checkRadio(const QString& handle, std::function<void(RadioState)> done) = 0;
+    // The element that the query takes; an empty handle when none.
+    virtual void findElement(const ElementQuery& query, std::function<void(QString)> done) = 0;
+    // Sets the value as typing would and raises input and change; answers whether the
+    // element exists.
+    virtual void setValue(const QString& handle, const QString& value,
+                          std::function<void(bool)> done) = 0;
+    // Selects option `index` of the element named `key` (found as for selectState) and
+    // raises input and change; answers the selection afterwards.
+    virtual void selectOption(const QString& key, int index,
+                              std::function<void(SelectState)> done) = 0;
+    virtual void readValue(const QString& handle, std::function<void(ElementValue)> done) = 0;
+};
+
+} // namespace platform

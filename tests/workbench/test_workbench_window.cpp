@@ -1,0 +1,413 @@
+#include "lumarc/profile/profile_page.h"
+#include "lumarc/core/app_context.h"
+#include "lumarc/shell/main_window.h"
+#include "lumarc/shell/process_objects.h"
+#include "lumarc/workbench/action_rows.h"
+#include "lumarc/workbench/playback.h"
+#include "lumarc/workbench/probe_icon.h"
+#include "lumarc/workbench/probe_session.h"
+#include "lumarc/workbench/workbench_window.h"
+#include "page_fixture.h"
+#include "platform/message_box.h"
+#include "tests/support/program_dir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QWebEngineView>
+#include <QWindow>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace workbench;
+
+namespace {
+
+QString storedScript(const QString& path) {
+    sqlite3* db = nullptr;
+    QString result;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select 注册配置脚本 from 网站表 where 网站id=3", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+class TestWorkbenchWindow : public QObject {
+    Q_OBJECT
+
+    testsupport::TempProgramDir m_dir;
+    platform::ScriptedMessageBoxes m_messages;
+    core::AppContext m_context{m_messages};
+    profile::CompanyProfile m_profile;
+    std::unique_ptr<workbenchtests::PageFixture> m_pages; // serves the fixture pages
+    std::unique_ptr<WorkbenchWindow> m_window;
+
+    template <typename T> T* find(const char16_t* name) const {
+        auto* w = m_window->findChild<T*>(QString::fromUtf16(name));
+        if (!w)
+            qWarning("missing %s", qPrintable(QString::fromUtf16(name)));
+        return w;
+    }
+    QLineEdit* box() const { return find<QLineEdit>(u"元素名称_编辑框"); }
+    QString kindLabel() const { return find<QLabel>(u"探测到的元素_透明标签")->text(); }
+    ProbeIcon* icon() const { return find<ProbeIcon>(u"图片框_拖动图标"); }
+    void click(const char16_t* button) const {
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+    }
+    QString status() const { return m_window->statusText(); }
+
+    QVariant eval(const QString& script) const {
+        QVariant result;
+        bool done = false;
+        m_window->browser()->page()->runJavaScript(script, 0, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 5000))
+            qWarning("no answer from the page");
+        return result;
+    }
+    // An element by id, or by a selector that starts with a space.
+    static QString query(const QString& target) {
+        return target.startsWith(QLatin1Char(' '))
+                   ? QStringLiteral("document.querySelector('%1')").arg(target.trimmed())
+                   : QStringLiteral("document.getElementById('%1')").arg(target);
+    }
+    QString background(const QString& target) const {
+        return eval(query(target) + QStringLiteral(".style.backgroundColor")).toString();
+    }
+    // Where an element's centre is in the window, through the page's zoom.
+    QPoint windowPointOf(const QString& target) const {
+        const QVariantList xy =
+            eval(QStringLiteral("(() => { const r = %1.getBoundingClientRect();"
+                                " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                     .arg(query(target)))
+                .toList();
+        const qreal zoom = m_window->browser()->zoomFactor();
+        const QPoint inView(qRound(xy.value(0).toDouble() * zoom),
+                            qRound(xy.value(1).toDouble() * zoom));
+        return m_window->browser()->mapTo(m_window.get(), inView);
+    }
+    static inline const QString kAnonymous = QStringLiteral(" body > input.f:not([id])");
+
+    // Mouse events enter at the window, as the platform delivers them, and Qt routes them: a
+    // press on the icon keeps every move and the release for the icon.
+    QWindow* screenWindow() const { return m_window->windowHandle(); }
+    QPoint iconCentre() const { return icon()->mapTo(m_window.get(), icon()->rect().center()); }
+    void moveTo(const QPoint& p) {
+        QTest::mouseMove(screenWindow(), p);
+        settle();
+    }
+    void release(const QPoint& p) {
+        QTest::mouseRelease(screenWindow(), Qt::LeftButton, {}, p);
+        settle();
+    }
+    // Presses on the probe icon, moves over each point of the window, and (optionally) releases.
+    void drag(const QList<QPoint>& points, bool andRelease = true) {
+        QTest::mousePress(screenWindow(), Qt::LeftButton, {}, iconCentre());
+        for (const QPoint& p : points)
+            moveTo(p);
+        if (andRelease)
+            release(points.last());
+    }
+    void settle() const {
+        QTest::qWait(ProbeSession::kFrameMs + 4);
+        if (!QTest::qWaitFor([this] { return !m_window->probe().isBusy(); }, 5000))
+            qWarning("the probe did not settle");
+        eval(QStringLiteral("0")); // every earlier page call has run
+    }
+    void loadPage(const QString& name) {
+        QSignalSpy loaded(m_window->browser(), &QWebEngineView::loadFinished);
+        m_window->browser()->load(m_pages->url(name));
+        QVERIFY(loaded.wait(20000));
+    }
+
+private slots:
+    void initTestCase() {
+        m_context.programDir = m_dir.path();
+        m_context.randomBelow = [](int) { return 0; };
+        const QString db = m_dir.createDatabase();
+        QVERIFY(testsupport::runSql(
+            db, QStringLiteral("insert into 网站表(网站id,网站名称,网站类型,网站注册地址) "
+                               "values(3,'甲','综合','http://a/');")));
+        m_profile.alternateNames = {QStringLiteral("hd2024")};
+        m_profile.companyName = QStringLiteral("华达");
+        m_pages = std::make_unique<workbenchtests::PageFixture>();
+        m_context.webServiceBase = m_pages->server().baseUrl();
+    }
+    void init() {
+        m_window = std::make_unique<WorkbenchWindow>(m_context, [this] { return m_profile; });
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        loadPage(QStringLiteral("probe.html"));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("browser") << "互联网浏览器1" << QRect(1, 24, 686, 472);
+        QTest::newRow("action list") << "高级表格1" << QRect(0, 500, 484, 170);
+        QTest::newRow("fill group") << "自动填表设置_分组框" << QRect(488, 501, 200, 170);
+        QTest::newRow("probe icon") << "图片框_拖动图标" << QRect(692, 517, 195, 153);
+        QTest::newRow("status") << "状态文本_标签" << QRect(2, 676, 296, 13);
+    }
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        auto* w = m_window->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), rect);
+        QCOMPARE(m_window->size(), QSize(895, 716));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("半自动注册网站帐户："));
+        auto* list = find<QTableWidget>(u"高级表格1");
+        QCOMPARE(list->columnWidth(0), 20);
+        QCOMPARE(list->columnWidth(1), 446);
+        QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("填表动作列表"));
+        QCOMPARE(find<QLineEdit>(u"延时秒数_编辑框")->text(), QStringLiteral("1"));
+        QVERIFY(!icon()->pixmap().isNull());
+        if (name == QStringLiteral("互联网浏览器1")) {
+            const QString dir =
+                QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
+            QDir().mkpath(dir);
+            QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("workbench.png"))));
+        }
+    }
+
+    // Each kind of field under the mouse: its label, the edit box, and the red it gets.
+    void probesAField_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("text") << "user"
+                              << "文本框"
+                              << "user=";
+        QTest::newRow("password") << "pass"
+                                  << "密码框"
+                                  << "pass=";
+        QTest::newRow("email as text") << "mail"
+                                       << "文本框"
+                                       << "mail=";
+        QTest::newRow("tel as text") << "phone"
+                                     << "文本框"
+                                     << "phone=";
+        QTest::newRow("select") << "province"
+                                << "列表框"
+                                << "province=3,北京";
+        QTest::newRow("radio") << "sex1"
+                               << "单选框"
+                               << "sex=1";
+        QTest::newRow("textarea") << "memo"
+                                  << "多行文本框"
+                                  << "memo=";
+        QTest::newRow("id only: recorded by id") << "idonly"
+                                                 << "文本框"
+                                                 << "idonly=";
+    }
+    void probesAField() {
+        QFETCH(QString, id);
+        QFETCH(QString, label);
+        QFETCH(QString, boxText);
+        drag({windowPointOf(id)}, false);
+        QCOMPARE(background(id), QStringLiteral("red"));
+        QCOMPARE(kindLabel(), label);
+        QCOMPARE(box()->text(), boxText);
+        QVERIFY(icon()->pixmap().isNull());
+        release(windowPointOf(id));
+        QCOMPARE(background(id), QString());
+        QVERIFY(!icon()->pixmap().isNull());
+        QVERIFY(!m_window->probe().handle().isEmpty());
+        if (id == QLatin1String("sex1"))
+            QCOMPARE(eval("document.getElementById('sex1').checked").toBool(), true);
+    }
+
+    // Fields the probe can only point at: the label or the red change, the box keeps its text.
+    void fieldsWithoutAnAction() {
+        drag({windowPointOf("user"), windowPointOf("agree")}, false);
+        QCOMPARE(kindLabel(), QStringLiteral("复选框"));
+        QCOMPARE(box()->text(), QStringLiteral("user="));
+        QCOMPARE(background("agree"), QStringLiteral("red"));
+        QCOMPARE(background("user"), QString());
+
+        moveTo(windowPointOf(kAnonymous));
+        QCOMPARE(background(kAnonymous), QStringLiteral("red"));
+        QCOMPARE(kindLabel(), QStringLiteral("复选框"));
+        QCOMPARE(box()->text(), QStringLiteral("user="));
+        QVERIFY(m_window->probe().name().isEmpty());
+
+        // Plain text changes nothing: the field found last stays red.
+        moveTo(windowPointOf("para"));
+        QCOMPARE(background(kAnonymous), QStringLiteral("red"));
+        release(windowPointOf("para"));
+        QCOMPARE(background(kAnonymous), QString());
+    }
+
+    // A → B → A repaints and rewrites; the release gives back an element's own colour.
+    void followsTheMouseAcrossFields() {
+        drag({windowPointOf("user"), windowPointOf("styled")}, false);
+        QCOMPARE(background("user"), QString());
+        QCOMPARE(background("styled"), QStringLiteral("red"));
+        QCOMPARE(box()->text(), QStringLiteral("styled="));
+        moveTo(windowPointOf("user"));
+        QCOMPARE(background("styled"), QStringLiteral("rgb(0, 0, 255)"));
+        QCOMPARE(box()->text(), QStringLiteral("user="));
+        moveTo(windowPointOf("styled"));
+        release(windowPointOf("styled"));
+        QCOMPARE(background("styled"), QStringLiteral("rgb(0, 0, 255)"));
+        QCOMPARE(m_window->probe().name(), QStringLiteral("styled"));
+        // Without a drag, moves over the icon do nothing.
+        moveTo(iconCentre());
+        moveTo(windowPointOf("user"));
+        QCOMPARE(m_window->probe().name(), QStringLiteral("styled"));
+    }
+
+    // On a zoomed page the mouse still finds the field under it.
+    void zoomedPage() {
+        m_window->browser()->setZoomFactor(1.5);
+        QTRY_COMPARE(eval("window.devicePixelRatio").toDouble(), 1.5);
+        drag({windowPointOf("memo")});
+        QCOMPARE(box()->text(), QStringLiteral("memo="));
+        drag({windowPointOf("province")});
+        QCOMPARE(box()->text(), QStringLiteral("province=3,北京"));
+        m_window->browser()->setZoomFactor(1.0);
+    }
+
+    // Probe, bind through the menu, insert; the refusals and their messages.
+    void recordsActions() {
+        drag({windowPointOf("user")});
+        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("绑定模板列表"));
+        QVERIFY(menu);
+        QCursor::setPos(m_window->mapToGlobal(QPoint(300, 300)));
+        click(u"绑定企业资料_按钮");
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->pos(), QCursor::pos() + QPoint(40, -110));
+        menu->actions().first()->trigger();
+        menu->hide();
+        QCOMPARE(box()->text(), QStringLiteral("user=【用户名】"));
+        click(u"插入动作_按钮");
+        find<QLineEdit>(u"延时秒数_编辑框")->setText(QStringLiteral("3"));
+        click(u"加延时_按钮");
+        QCOMPARE(m_window->actionRows().lines(),
+                 (QStringList{"<name='user' type='text' value='【用户名】'/>",
+                              "<name='延时' type='delay' value='3'/>"}));
+        auto* list = find<QTableWidget>(u"高级表格1");
+        QCOMPARE(list->item(1, 0)->text(), QStringLiteral("2"));
+
+        box()->setText(QStringLiteral("user="));
+        click(u"插入动作_按钮");
+        QCOMPARE(status(), QStringLiteral("无法插入动作，不支持此动作！"));
+
+        // A click on row 1 puts the cursor there; insertion goes above, deletion takes it.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0, 1)).center());
+        QCOMPARE(m_window->actionRows().cursor(), 1);
+        box()->setText(QStringLiteral("user=x"));
+        click(u"插入动作_按钮");
+        QCOMPARE(m_window->actionRows().text(1),
+                 QStringLiteral("<name='user' type='text' value='x'/>"));
+        QCOMPARE(list->item(2, 0)->text(), QStringLiteral("3"));
+        click(u"删除动作_按钮");
+        QCOMPARE(m_window->actionRows().count(), 2);
+        QCOMPARE(m_window->actionRows().cursor(), 1);
+
+        // Binding to a select leaves the box; to an element without a name is refused.
+        drag({windowPointOf("province")});
+        m_window->findChild<QMenu*>(QStringLiteral("绑定模板列表"))->actions().first()->trigger();
+        QCOMPARE(box()->text(), QStringLiteral("province=3,北京"));
+        drag({windowPointOf(kAnonymous)});
+        menu->actions().first()->trigger();
+        QCOMPARE(status(), QStringLiteral("当前元素为空，无法识别，置动作失败！"));
+    }
+
+    void savesTheScript() {
+        m_window->actionRows().replaceAll({QStringLiteral("<name='a' type='text' value='b'/>")});
+        click(u"保存配置_按钮");
+        QCOMPARE(status(), QStringLiteral("保存配置失败,请选择网站！"));
+        m_window->setCurrentSiteId(3);
+        click(u"保存配置_按钮");
+        QCOMPARE(status(), QStringLiteral("保存配置成功！"));
+        QCOMPARE(storedScript(m_context.databasePath()),
+                 QStringLiteral("<name='a' type='text' value='b'/>\r\n"));
+        m_window->actionRows().replaceAll({});
+        m_window->loadFillScript(3);
+        QCOMPARE(m_window->actionRows().count(), 1);
+    }
+
+    // "测试动作" plays the list on the page and sums the run up; a second press waits its turn.
+    void playsTheList() {
+        m_window->actionRows().replaceAll(
+            {QStringLiteral("<name='user' type='text' value='【公司名称】'/>"),
+             QStringLiteral("<name='nope' type='text' value='x'/>"),
+             QStringLiteral("<name='sex' type='radio' value='1'/>")});
+        QSignalSpy done(&m_window->playback(), &Playback::finished);
+        click(u"执行动作_按钮");
+        click(u"执行动作_按钮");
+        QCOMPARE(status(), QStringLiteral("正在执行动作，请稍候！"));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(status(), QStringLiteral("填表完成：2 项已填，1 项未找到"));
+        QCOMPARE(eval("document.getElementById('user').value").toString(), QStringLiteral("华达"));
+        QCOMPARE(eval("document.getElementById('sex1').checked").toBool(), true);
+        QCOMPARE(done.size(), 1);
+        QTest::qWait(500);
+        QCOMPARE(done.size(), 1);
+    }
+
+    // "半自动注册" opens the workbench modally; playback types the profile page's texts as
+    // they stand, unsaved edits included.
+    void openedFromTheMainWindow() {
+        m_window.reset();
+        shell::ProcessObjects objects;
+        shell::MainWindow main(m_context, objects);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.profilePage()
+            ->findChild<QLineEdit*>(QStringLiteral("公司名称_编辑框"))
+            ->setText(QStringLiteral("未保存公司"));
+
+        QString typed;
+        bool wasModal = false;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* workbench = qobject_cast<WorkbenchWindow*>(QApplication::activeModalWidget());
+            if (!workbench)
+                return;
+            poll.stop();
+            wasModal = workbench->isModal() &&
+                       workbench->windowTitle() == QStringLiteral("半自动注册网站帐户：");
+            QSignalSpy loaded(workbench->browser(), &QWebEngineView::loadFinished);
+            workbench->browser()->load(m_pages->url(QStringLiteral("probe.html")));
+            if (loaded.wait(20000)) {
+                workbench->actionRows().replaceAll(
+                    {QStringLiteral("<name='user' type='text' value='【公司名称】'/>")});
+                QSignalSpy played(&workbench->playback(), &Playback::finished);
+                workbench->findChild<QPushButton*>(QStringLiteral("执行动作_按钮"))->click();
+                if (played.wait(5000))
+                    typed = played.first().first().value<QList<ActionResult>>().value(0).value;
+            }
+            workbench->close();
+        });
+        poll.start();
+        QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("半自动注册_按钮")),
+                          Qt::LeftButton);
+        QVERIFY(wasModal);
+        QCOMPARE(typed, QStringLiteral("未保存公司"));
+    }
+};
+
+QTEST_MAIN(TestWorkbenchWindow)
+#include "test_workbench_window.moc"
