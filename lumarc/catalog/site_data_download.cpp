@@ -21,9 +21,9 @@ int findSiteRowByName(const platform::GridControl& grid, const QString& name) {
 }
 
 SiteDataDownload::SiteDataDownload(const core::AppContext& context, platform::GridControl& siteGrid,
-                                   QObject* parent)
+                                   QObject* parent, int recordIntervalMs)
     : QObject(parent), m_context(context), m_grid(siteGrid) {
-    m_timer.setInterval(kRecordIntervalMs);
+    m_timer.setInterval(recordIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SiteDataDownload::applyNext);
 }
 

@@ -33,7 +33,7 @@ public:
     static constexpr std::chrono::milliseconds kRequestTimeout{60000};
 
     SiteDataDownload(const core::AppContext& context, platform::GridControl& siteGrid,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, int recordIntervalMs = kRecordIntervalMs);
 
     // The button's handler. Does nothing while a download runs.
     void run();

@@ -263,6 +263,8 @@ private slots:
         QTRY_COMPARE(grid().rows(), 30); // read once the typing pauses
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("阿里巴巴中文站"));
         QVERIFY(grid().cellTag(2, 1).isEmpty());
+        QTRY_VERIFY(!grid().cellTag(1, 1).isEmpty());
+        saveShot(m_window.get(), QStringLiteral("main_window_filtered"));
         box->clear();
         QTRY_COMPARE(grid().cellText(3, 1), QStringLiteral("阿里巴巴"));
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("阿里巴巴中文站"));

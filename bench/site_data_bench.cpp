@@ -1,0 +1,103 @@
+// The site data download against a large catalog: a 3,000-record reply merged into a list of
+// 10,000 sites. The pause between records (80 ms) is set to 0 here, so the time per record is
+// what the program spends beyond the pause: the name search in the list, one database write
+// and the row update. Prints the median of 5 runs and its ratio to the 5 ms goal.
+// Run: build/bench/site_data_bench (offscreen by default).
+
+#include "lumarc/catalog/site_data_download.h"
+#include "lumarc/catalog/site_list.h"
+#include "lumarc/core/app_context.h"
+#include "platform/gbk_codec.h"
+#include "platform/grid_control.h"
+#include "platform/message_box.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kSites = 10000;
+constexpr int kRecords = 3000;
+
+QString seedCatalog(testsupport::TempProgramDir& dir) {
+    const QString db = dir.createDatabase();
+    QString sql = QStringLiteral("begin;");
+    for (int i = 0; i < kSites; ++i)
+        sql += QStringLiteral("insert into 网站表(网站名称,网站类型,网站注册地址) values "
+                              "('站点%1号网','综合','http://s%1.example/reg');")
+                   .arg(i);
+    sql += QStringLiteral("commit;");
+    if (!testsupport::runSql(db, sql))
+        qFatal("cannot seed the catalog");
+    return db;
+}
+
+// Half the records name listed sites (spread over the list), half are new.
+QByteArray reply() {
+    QByteArray body;
+    const QByteArray script = platform::gbk::encode(QStringLiteral(
+        "<name='user' type='text' value='【用户名】'/>\r\n<name='pw' type='password' "
+        "value='【密码】'/>\r\n"));
+    for (int i = 0; i < kRecords; ++i) {
+        const QString name =
+            i % 2 == 0 ? QStringLiteral("站点%1号网").arg(i * 3) : QStringLiteral("新站%1").arg(i);
+        body +=
+            platform::gbk::encode(name + QStringLiteral("|综合|%1名|约%1条|http://n%1/|").arg(i)) +
+            script.toBase64() + ';';
+    }
+    return body;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testsupport::LocalHttpServer server;
+    server.serve(QStringLiteral("/webapi/webapi.asp"), reply());
+
+    std::vector<double> perRecord;
+    const int runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0
+                         ? qEnvironmentVariableIntValue("BENCH_RUNS")
+                         : 5;
+    for (int run = 0; run < runs; ++run) {
+        testsupport::TempProgramDir dir;
+        const QString db = seedCatalog(dir);
+        platform::ScriptedMessageBoxes messages;
+        core::AppContext context(messages);
+        context.programDir = dir.path();
+        context.webServiceBase = server.baseUrl();
+        QWidget host;
+        platform::GridControl grid;
+        if (!grid.create(&host, 0, 0, 523, 346, messages))
+            qFatal("no grid");
+        catalog::setupSiteGrid(grid);
+        catalog::refreshSiteList(grid, db);
+
+        catalog::SiteDataDownload download(context, grid, nullptr, 0);
+        QSignalSpy finished(&download, &catalog::SiteDataDownload::finished);
+        // From the first record on: the reply's transfer is not the program's per-record cost.
+        QElapsedTimer clock;
+        download.run();
+        clock.start();
+        finished.wait(600000);
+        perRecord.push_back(double(clock.elapsed()) / kRecords);
+        std::printf("run %d: %.3f ms per record (%d rows)\n", run + 1, perRecord.back(),
+                    grid.rows() - 1);
+    }
+    std::sort(perRecord.begin(), perRecord.end());
+    const double median = perRecord[perRecord.size() / 2];
+    std::printf("site data download, %d records into %d sites: %.3f ms per record beyond the "
+                "80 ms pause; goal 5 ms; ratio %.2f\n",
+                kRecords, kSites, median, median / 5.0);
+    return 0;
+}
