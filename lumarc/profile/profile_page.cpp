@@ -191,6 +191,8 @@ void ProfilePage::enterAddMode() {
     m_saveName->show();
     m_cancelName->show();
     m_deleteName->setEnabled(false);
+    // The user clicked "添加" to type a name: the keys go to the entry box.
+    m_nameEntry->setFocus();
 }
 
 void ProfilePage::addName() {

@@ -416,7 +416,7 @@ private slots:
         f.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.page));
         f.click("添加用户名_按钮");
-        f.entry()->setFocus();
+        QTRY_VERIFY(f.entry()->hasFocus()); // typing goes to the entry box at once
         QTest::keyClicks(f.entry(), QStringLiteral("ab|c"));
         QCOMPARE(f.entry()->text(), QStringLiteral("abc"));
         QGuiApplication::clipboard()->setText(QStringLiteral("x|y"));
