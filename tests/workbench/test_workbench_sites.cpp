@@ -140,22 +140,20 @@ class TestWorkbenchSites : public QObject {
             qWarning("no answer from the page");
         return result;
     }
-    // A user's click on the element of a CSS selector, through the window.
-    void clickInPage(const QString& selector) {
+    // A user's mouse over the element of a CSS selector, through the window; answers where.
+    QPoint hoverInPage(const QString& selector) {
         const QVariantList xy =
             eval(QStringLiteral("(() => { const r = document.querySelector('%1')"
                                 ".getBoundingClientRect(); return [r.left + r.width / 2,"
                                 " r.top + r.height / 2]; })()")
                      .arg(selector))
                 .toList();
-        QVERIFY(xy.size() == 2);
         const qreal zoom = m_window->browser()->zoomFactor();
-        const QPoint point =
-            m_window->browser()->mapTo(m_window.get(), QPoint(qRound(xy[0].toDouble() * zoom),
-                                                              qRound(xy[1].toDouble() * zoom)));
-        QWindow* window = m_window->windowHandle();
-        QTest::mouseMove(window, point);
-        QTest::mouseClick(window, Qt::LeftButton, {}, point);
+        const QPoint point = m_window->browser()->mapTo(
+            m_window.get(),
+            QPoint(qRound(xy.value(0).toDouble() * zoom), qRound(xy.value(1).toDouble() * zoom)));
+        QTest::mouseMove(m_window->windowHandle(), point);
+        return point;
     }
 
     // Runs `act` on the next modal dialog that opens over the workbench, from the event loop.
@@ -482,7 +480,11 @@ private slots:
         open();
         m_window->browser()->load(m_pages->url(QStringLiteral("new_window.html")));
         QVERIFY(waitForPage(QStringLiteral("/new_window.html")));
-        clickInPage(selector);
+        const QPoint point = hoverInPage(selector);
+        // The browser's status text: the address of the link under the mouse.
+        if (selector == QLatin1String("#blank"))
+            QTRY_COMPARE(status(), m_pages->url(QStringLiteral("register.html")).toString());
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, point);
         QVERIFY(waitForPage(lands));
         QCOMPARE(find<QLineEdit>(QStringLiteral("网址_编辑框"))->text(),
                  m_window->browser()->url().toString());
@@ -554,6 +556,7 @@ private slots:
 
         QVariantList filled;
         QString savedRow;
+        QStringList renamedRows;
         bool ran = false;
         QTimer poll;
         poll.setInterval(50);
@@ -601,6 +604,15 @@ private slots:
             QTest::mouseClick(workbench->findChild<QPushButton*>(QStringLiteral("保存帐户_按钮")),
                               Qt::LeftButton);
             savedRow = m_objects.workbenchGrid.cellText(1, 1);
+
+            // A site edited from here shows in both lists at once.
+            onNextDialog([](QDialog* editor) {
+                editor->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))->setText("样例网");
+                editor->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+            });
+            testsupport::clickCell(m_objects.workbenchGrid, 1, 2);
+            renamedRows = {m_objects.workbenchGrid.cellText(1, 1),
+                           m_objects.siteGrid.cellText(1, 1)};
             workbench->close();
         });
         poll.start();
@@ -609,8 +621,9 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(filled, (QVariantList{"hdtrade", "Pw12345", "华达五金有限公司", "张伟",
                                        "sales@hd.example", "专业生产紧固件", "上海", true}));
-        QCOMPARE(m_messages.texts(), QStringList{"新增帐户成功！"});
+        QCOMPARE(m_messages.texts(), (QStringList{"新增帐户成功！", "修改成功！"}));
         QCOMPARE(savedRow, QStringLiteral("样例商务网(1)"));
+        QCOMPARE(renamedRows, (QStringList{"样例网(1)", "样例网"}));
         QCOMPARE(queryRows(db(), QStringLiteral("select 用户名,密码,网站id from 用户表")),
                  QStringList{QStringLiteral("hdtrade|Pw12345|%1").arg(site)});
         QCOMPARE(m_objects.siteGrid.cellText(1, 6), QStringLiteral("帐户管理(1)"));
