@@ -5,10 +5,10 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 namespace upgrader {
 namespace {
@@ -44,6 +44,10 @@ UpdaterWindow::UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages,
     m_percentPane =
         makePane(m_statusBar, QStringLiteral("状态条_更新状态_2"), kPercentPaneInitial, 110);
     m_sizePane = makePane(m_statusBar, QStringLiteral("状态条_更新状态_3"), kSizePaneInitial, 150);
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &UpdaterWindow::showLatestProgress);
 }
 
 UpdaterWindow::~UpdaterWindow() {
@@ -65,20 +69,19 @@ void UpdaterWindow::begin() {
     hooks.stop = &m_stop;
     m_worker.reset(QThread::create([this, hooks] { m_outcome = runUpdate(m_job, hooks); }));
     connect(m_worker.get(), &QThread::finished, this, &UpdaterWindow::onWorkerFinished);
+    m_progressTimer->start();
     m_worker->start();
 }
 
 void UpdaterWindow::onProgress(const DownloadProgress& progress) {
-    {
-        const std::lock_guard lock(m_progressMutex);
-        m_latest = progress;
-    }
-    if (!m_deliveryQueued.exchange(true))
-        QMetaObject::invokeMethod(this, &UpdaterWindow::showLatestProgress, Qt::QueuedConnection);
+    const std::lock_guard lock(m_progressMutex);
+    m_latest = progress;
+    m_newReport = true;
 }
 
 void UpdaterWindow::showLatestProgress() {
-    m_deliveryQueued = false;
+    if (!m_newReport.exchange(false))
+        return;
     DownloadProgress progress;
     {
         const std::lock_guard lock(m_progressMutex);
@@ -97,6 +100,8 @@ void UpdaterWindow::onWorkerFinished() {
     if (m_ended)
         return;
     m_ended = true;
+    m_progressTimer->stop();
+    showLatestProgress();
     if (!m_outcome.message.isEmpty())
         m_messages.show(m_outcome.message);
     if (startsMainProgramAfter(m_outcome.end))
@@ -105,6 +110,7 @@ void UpdaterWindow::onWorkerFinished() {
 }
 
 void UpdaterWindow::stopWorker() {
+    m_progressTimer->stop();
     if (!m_worker)
         return;
     disconnect(m_worker.get(), nullptr, this, nullptr);

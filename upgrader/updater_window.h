@@ -15,6 +15,7 @@ class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QThread;
+class QTimer;
 
 namespace platform {
 class MessageBoxes;
@@ -32,6 +33,7 @@ public:
     // The client area; with a thin frame and a caption the window is 411 by 74.
     static constexpr int kClientWidth = 405;
     static constexpr int kClientHeight = 48;
+    static constexpr int kProgressIntervalMs = 40;
 
     UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages,
                   std::function<void(UpdateStep)> afterStep = {}, QWidget* parent = nullptr);
@@ -71,11 +73,13 @@ private:
     UpdateOutcome m_outcome;
     bool m_ended = false;
 
-    // The newest report waits here; only one delivery to the window's thread is queued at a
-    // time, so a fast download never floods the event queue.
+    // The worker leaves its newest report here after every block; the window shows it on
+    // its own thread at a steady pace, so a fast download neither floods the event queue nor
+    // spends the processor on repainting what no eye could follow.
     std::mutex m_progressMutex;
     DownloadProgress m_latest;
-    std::atomic_bool m_deliveryQueued{false};
+    std::atomic_bool m_newReport{false};
+    QTimer* m_progressTimer = nullptr;
 };
 
 } // namespace upgrader
