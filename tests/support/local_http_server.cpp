@@ -17,6 +17,9 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
         std::lock_guard lock(m_mutex);
         ++m_requests;
         m_lastTarget = req.target;
+        m_lastHeaders.clear();
+        for (const auto& [name, value] : req.headers)
+            m_lastHeaders.emplace(name, value);
         auto it = m_routes.find(req.path);
         if (it == m_routes.end()) {
             res.status = 404;
@@ -102,6 +105,15 @@ QString LocalHttpServer::baseUrl() const {
 QString LocalHttpServer::lastTarget() const {
     std::lock_guard lock(m_mutex);
     return QString::fromStdString(m_lastTarget);
+}
+
+QString LocalHttpServer::lastHeader(const QString& name) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : m_lastHeaders) {
+        if (QString::fromStdString(key).compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromStdString(value);
+    }
+    return QString();
 }
 
 int LocalHttpServer::requestCount() const {

@@ -40,6 +40,8 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     int port() const { return m_port; }
     QString lastTarget() const;
+    // A header of the last request, empty when it had none of that name.
+    QString lastHeader(const QString& name) const;
     int requestCount() const;
 
 private:
@@ -59,6 +61,7 @@ private:
     std::atomic_bool m_stopping{false};
     std::map<std::string, Route> m_routes;
     std::string m_lastTarget;
+    std::multimap<std::string, std::string> m_lastHeaders;
     int m_requests = 0;
 };
 

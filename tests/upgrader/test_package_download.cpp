@@ -113,6 +113,39 @@ private slots:
         QCOMPARE(readAll(dir.filePath(QStringLiteral("p.zip"))), body);
     }
 
+    // The fixed request headers go out, and nothing comes from or goes to a cache.
+    void requestHeaders() {
+        testsupport::LocalHttpServer server;
+        server.serve(QStringLiteral("/p.zip"), "zip");
+        QTemporaryDir dir;
+        QCOMPARE(downloadPackage(server.baseUrl() + QStringLiteral("/p.zip"),
+                                 dir.filePath(QStringLiteral("p.zip")), {}),
+                 DownloadError::None);
+        QCOMPARE(server.lastHeader(QStringLiteral("Accept")), QStringLiteral("*/*"));
+        QCOMPARE(server.lastHeader(QStringLiteral("Accept-Language")), QStringLiteral("zh-cn"));
+        QCOMPARE(server.lastHeader(QStringLiteral("User-Agent")),
+                 QStringLiteral("Mozilla/4.0(compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET "
+                                "CLR 1.1.4322)"));
+        QVERIFY(server.lastHeader(QStringLiteral("Accept-Encoding")).contains(u"gzip"));
+        QCOMPARE(server.lastHeader(QStringLiteral("Pragma")), QStringLiteral("no-cache"));
+        QCOMPARE(server.lastHeader(QStringLiteral("Cache-Control")), QStringLiteral("no-cache"));
+    }
+
+    // A server that compresses text bodies (this one does for text/*) still yields the bytes
+    // it was asked for.
+    void compressedBodyIsUnpacked() {
+        testsupport::LocalHttpServer server;
+        const QByteArray body = QByteArray("compressible text ").repeated(5000);
+        server.serve(QStringLiteral("/p.zip"), body, 200, QStringLiteral("text/plain"));
+        QTemporaryDir dir;
+        Reports reports;
+        QCOMPARE(downloadPackage(server.baseUrl() + QStringLiteral("/p.zip"),
+                                 dir.filePath(QStringLiteral("p.zip")), reports.callback()),
+                 DownloadError::None);
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("p.zip"))), body);
+        QCOMPARE(reports.list.back().done, qint64(body.size()));
+    }
+
     // The status is not examined: an error page is saved as the package.
     void errorPageIsSaved() {
         testsupport::LocalHttpServer server;
