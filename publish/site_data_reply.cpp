@@ -3,9 +3,12 @@
 #include "lumarc/catalog/site_data.h"
 #include "platform/gbk_codec.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace publish {
 namespace {
@@ -56,6 +59,41 @@ QStringList problemsOf(const PublishedSite& site) {
     return problems;
 }
 
+// The sites in their order (oldest first), except that a site goes out just before the first site
+// whose name contains its own. Names are short, so looking up every part of a name is quick even
+// for a large catalog.
+std::vector<PublishedSite> inDownloadOrder(const std::vector<PublishedSite>& sites) {
+    QHash<QString, QList<size_t>> byName;
+    for (size_t i = 0; i < sites.size(); ++i)
+        byName[sites[i].name].append(i);
+    std::vector<bool> placed(sites.size(), false);
+    std::vector<PublishedSite> order;
+    order.reserve(sites.size());
+    const std::function<void(size_t)> place = [&](size_t i) {
+        if (placed[i])
+            return;
+        placed[i] = true;
+        const QString& name = sites[i].name;
+        QList<size_t> inside;
+        // Every part of the name shorter than the whole.
+        for (qsizetype start = 0; start < name.size(); ++start) {
+            for (qsizetype length = 1; length < name.size() && start + length <= name.size();
+                 ++length) {
+                if (const auto found = byName.constFind(name.mid(start, length));
+                    found != byName.cend())
+                    inside += *found;
+            }
+        }
+        std::sort(inside.begin(), inside.end());
+        for (const size_t j : inside)
+            place(j);
+        order.push_back(sites[i]);
+    };
+    for (size_t i = 0; i < sites.size(); ++i)
+        place(i);
+    return order;
+}
+
 QString describe(const PublishedSite& site) {
     return QStringLiteral("site %1 \"%2\"").arg(site.id).arg(site.name);
 }
@@ -90,11 +128,7 @@ platform::Result<SiteDataReply> formatSiteData(std::vector<PublishedSite> sites)
     if (!refusals.isEmpty())
         return platform::fail(refusals.join(QLatin1Char('\n')));
 
-    std::stable_sort(published.begin(), published.end(),
-                     [](const PublishedSite& a, const PublishedSite& b) {
-                         return a.name.size() < b.name.size();
-                     });
-    for (const PublishedSite& site : published) {
+    for (const PublishedSite& site : inDownloadOrder(published)) {
         const QString plain =
             QStringList{site.name, site.type, site.rank, site.indexedPages, site.registrationUrl,
                         QString()}

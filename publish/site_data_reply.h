@@ -26,9 +26,9 @@ struct SiteDataReply {
 // - a site without a name is left out with a warning: the download could never recognise it
 //   and would add it again on every run;
 // - a name that occurs twice is warned about: a client keeps one site for both.
-// Records go out shortest name first (oldest first among equal lengths): the download takes a
-// site whose listed name contains the record's name as that site, so a name must arrive before
-// every longer name that contains it, or an empty catalog would lose it.
+// Records go out oldest first, except that a name goes out before every longer name that
+// contains it: the download takes a listed site whose name contains the record's name for that
+// site, so an empty catalog would otherwise lose the shorter one.
 platform::Result<SiteDataReply> formatSiteData(std::vector<PublishedSite> sites);
 
 } // namespace publish

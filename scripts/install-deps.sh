@@ -10,6 +10,7 @@ packages=(
   libminizip-dev zlib1g-dev
   libboost-regex-dev
   libcpp-httplib-dev
+  python3
   fonts-noto-cjk
   xvfb xauth
 )

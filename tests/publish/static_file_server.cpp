@@ -9,9 +9,6 @@
 #include <unistd.h>
 
 namespace publishtests {
-namespace {
-
-// A port no one listens on right now (the kernel's pick for a socket bound to port 0).
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -27,6 +24,8 @@ int freePort() {
     ::close(fd);
     return port;
 }
+
+namespace {
 
 bool accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

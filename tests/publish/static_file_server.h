@@ -5,6 +5,9 @@
 
 namespace publishtests {
 
+// A port of 127.0.0.1 that no one listens on right now (the kernel's pick for port 0).
+int freePort();
+
 // Python's http.server serving a folder on 127.0.0.1 at a free port, as the run command serves
 // the demo: a real static server that looks files up by path and ignores the query string.
 // Stopped when the object goes.

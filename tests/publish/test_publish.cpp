@@ -114,8 +114,15 @@ private slots:
             << Sites{site(1, QStringLiteral("阿里巴巴中文站"), QStringLiteral("a")),
                      site(2, QStringLiteral("中国制造网"), QStringLiteral("b")),
                      site(3, QStringLiteral("阿里巴巴"), QStringLiteral("c"))}
-            << QStringList{QStringLiteral("阿里巴巴"), QStringLiteral("中国制造网"),
-                           QStringLiteral("阿里巴巴中文站")};
+            << QStringList{QStringLiteral("阿里巴巴"), QStringLiteral("阿里巴巴中文站"),
+                           QStringLiteral("中国制造网")};
+        QTest::newRow("names within names within names")
+            << Sites{site(1, QStringLiteral("金桥商贸网")), site(2, QStringLiteral("东方五金")),
+                     site(3, QStringLiteral("金桥商贸")), site(4, QStringLiteral("金桥")),
+                     site(5, QStringLiteral("五金"))}
+            << QStringList{QStringLiteral("金桥"), QStringLiteral("金桥商贸"),
+                           QStringLiteral("金桥商贸网"), QStringLiteral("五金"),
+                           QStringLiteral("东方五金")};
         QTest::newRow("no sites") << Sites{} << QStringList{};
     }
     void siteDataReadsBack() {
