@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral(
         "Writes a static web-service tree from the sites of a lumarc database: the site data "
         "download, the start page, the panes and, with --version, the update reply."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("The database to publish."),
                                 QStringLiteral("dat.db"));
     const QCommandLineOption out(QStringLiteral("out"),
@@ -46,13 +46,15 @@ int main(int argc, char* argv[]) {
                                                       "reply's fifth field."),
                                        QStringLiteral("text"));
     parser.addOptions({db, out, pages, version, package, program, signature});
-    parser.process(app);
-
     const auto usage = [&](const QString& message) {
         say(stderr, QStringLiteral("lumarc-publish: ") + message);
         say(stderr, QStringLiteral("Try 'lumarc-publish --help'."));
         return 2;
     };
+    if (!parser.parse(app.arguments()))
+        return usage(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
         return usage(
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));

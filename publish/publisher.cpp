@@ -24,6 +24,7 @@ platform::Result<PublishReport> publishTree(const PublishOptions& options) {
             return platform::fail(reply.reason());
         content.replies[updateReplyFile()] = *reply;
     }
+    content.reserved = {siteDataFile(), updateReplyFile(), QLatin1String(kTreeMarkerFile)};
     content.pages = servicePages(siteData->siteCount);
     content.pagesDir = options.pagesDir;
 

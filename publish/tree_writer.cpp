@@ -50,11 +50,11 @@ bool insideOrSame(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// The regular files of `pagesDir`, over the defaults; links and special files are passed over.
+// The regular files of `pagesDir`, over the defaults. Links and special files are passed over;
+// hidden ones (a .git folder, editor backups) are not looked at.
 platform::Status copyPages(const QDir& root, const TreeContent& content, QStringList& warnings) {
     const QDir pages(content.pagesDir);
-    QDirIterator it(content.pagesDir,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(content.pagesDir, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
@@ -66,7 +66,7 @@ platform::Status copyPages(const QDir& root, const TreeContent& content, QString
         }
         if (entry.isDir())
             continue;
-        if (content.replies.count(relative) != 0 || relative == QLatin1String(kTreeMarkerFile))
+        if (content.replies.count(relative) != 0 || content.reserved.contains(relative))
             return platform::fail(
                 QStringLiteral("\"%1\" would replace the published data; remove it from the "
                                "pages folder")

@@ -14,9 +14,10 @@ namespace publish {
 using TreeFiles = std::map<QString, QByteArray>;
 
 struct TreeContent {
-    TreeFiles replies; // the answers the programs read; nothing may replace them
-    TreeFiles pages;   // default pages; a file of `pagesDir` at the same path replaces one
-    QString pagesDir;  // copied in as it is (regular files only); empty: none
+    TreeFiles replies;    // the answers the programs read
+    QStringList reserved; // paths no page may take (the replies, also those not written now)
+    TreeFiles pages;      // default pages; a file of `pagesDir` at the same path replaces one
+    QString pagesDir;     // its regular, not hidden files are copied in; empty: none
 };
 
 // Writes the tree into a new directory beside `outDir`, swaps it in with one rename and

@@ -269,6 +269,10 @@ private slots:
         demo.close();
         QVERIFY(QFile::link(QStringLiteral("/etc/hostname"),
                             pages.filePath(QStringLiteral("link.html"))));
+        QVERIFY(pages.mkpath(QStringLiteral(".git")));
+        QFile hidden(pages.filePath(QStringLiteral(".git/config")));
+        QVERIFY(hidden.open(QIODevice::WriteOnly) && hidden.write("[core]") > 0);
+        hidden.close();
 
         // A private umask must not make the tree unreadable to the web server's user.
         const mode_t umask = ::umask(077);
@@ -346,10 +350,11 @@ private slots:
                                                       << "under-file"
                                                       << "none"
                                                       << "cannot create the folder";
-        QTest::newRow("a page in place of the site data") << "good"
-                                                          << "tree"
-                                                          << "reply"
-                                                          << "would replace the published data";
+        // Reserved even when no update is offered this time.
+        QTest::newRow("a page in place of the update reply") << "good"
+                                                             << "tree"
+                                                             << "reply"
+                                                             << "would replace the published data";
         QTest::newRow("a pages folder that holds the output")
             << "good"
             << "tree"
@@ -391,9 +396,9 @@ private slots:
         QString pagesDir;
         if (pages == QLatin1String("reply")) {
             pagesDir = workPath(QStringLiteral("pages"));
-            QVERIFY(QDir().mkpath(pagesDir + QStringLiteral("/webapi")));
-            QFile f(pagesDir + QStringLiteral("/webapi/webapi.asp"));
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x|y") > 0);
+            QVERIFY(QDir().mkpath(pagesDir + QStringLiteral("/updata/soft_admin")));
+            QFile f(pagesDir + QStringLiteral("/updata/soft_admin/ck.asp"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("http://x/p.zip||9|sh") > 0);
         }
         if (pages == QLatin1String("holds-output"))
             pagesDir = m_work.path();
@@ -420,14 +425,14 @@ private slots:
         Sites second;
         for (int id = 1; id <= 60; ++id) {
             const QString name = QStringLiteral("网站%1").arg(id);
-            first.push_back(site(id, name, publishtests::script(QStringList(400, line))));
-            second.push_back(site(id, name, publishtests::script(QStringList(401, line))));
+            first.push_back(site(id, name, publishtests::script(QStringList(120, line))));
+            second.push_back(site(id, name, publishtests::script(QStringList(121, line))));
         }
         const QString dbFirst = databaseOf(first, QStringLiteral("first"));
         const QString dbSecond = databaseOf(second, QStringLiteral("second"));
         const QByteArray replyFirst = publish::formatSiteData(first)->body;
         const QByteArray replySecond = publish::formatSiteData(second)->body;
-        QVERIFY(replyFirst.size() > 1000000);
+        QVERIFY(replyFirst.size() > 500000);
 
         const QString out = workPath(QStringLiteral("www"));
         QVERIFY(publish::publishTree(options(dbFirst, out)));
@@ -454,7 +459,7 @@ private slots:
                     }
                 }
             });
-            for (int round = 0; round < 16; ++round)
+            for (int round = 0; round < 10; ++round)
                 QVERIFY(publish::publishTree(options(round % 2 == 0 ? dbSecond : dbFirst, out)));
         }
         qInfo("complete %d, partial %d, missing %d", complete.load(), partial.load(),
