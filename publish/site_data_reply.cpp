@@ -15,6 +15,8 @@ namespace {
 
 // The first character of `text` that GBK cannot hold, as U+XXXX; empty when there is none.
 QString firstUnencodable(const QString& text) {
+    if (platform::gbk::canEncode(text))
+        return {};
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype units =
             (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
