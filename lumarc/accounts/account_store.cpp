@@ -10,10 +10,7 @@ namespace {
 // Runs one writing statement on its own connection.
 platform::Status write(const char* what, const QString& databasePath, const char* sql,
                        const store::Params& params) {
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done)
-        done = db.execute(sql, params);
+    platform::Status done = store::executeOnce(databasePath, sql, params);
     if (!done)
         return core::failed(lcAccounts(), what, done.reason());
     return done;

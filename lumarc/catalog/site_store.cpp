@@ -24,10 +24,8 @@ platform::Result<SiteFields> loadSite(const QString& databasePath, const QString
 }
 
 platform::Status insertSite(const QString& databasePath, const SiteFields& fields) {
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done)
-        done = db.execute(sql::kInsertSite, {fields.name, fields.type, fields.address});
+    platform::Status done = store::executeOnce(databasePath, sql::kInsertSite,
+                                               {fields.name, fields.type, fields.address});
     if (!done)
         return failed(lcCatalog(), "add site", done.reason());
     return done;
@@ -35,14 +33,14 @@ platform::Status insertSite(const QString& databasePath, const SiteFields& field
 
 platform::Status updateSite(const QString& databasePath, const QString& siteId,
                             const SiteFields& fields) {
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done)
-        done = db.execute(sql::kUpdateSite, {fields.name, fields.type, fields.address, siteId});
+    int changed = 0;
+    platform::Status done =
+        store::executeOnce(databasePath, sql::kUpdateSite,
+                           {fields.name, fields.type, fields.address, siteId}, &changed);
     if (!done)
         return failed(lcCatalog(), "change site", done.reason());
     // A site that no longer exists is updated without error yet nothing is stored.
-    if (db.changedRows() == 0)
+    if (changed == 0)
         return failed(lcCatalog(), "change site", QStringLiteral("no site ") + siteId);
     return done;
 }
@@ -84,14 +82,11 @@ platform::Status deleteSiteWithAccounts(const QString& databasePath, const QStri
 
 platform::Status updateDownloadedSite(const QString& databasePath, const QString& siteId,
                                       const DownloadedSite& site) {
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done) {
-        done = site.scriptValid
-                   ? db.execute(sql::kUpdateSiteDownloaded,
-                                {site.rank, site.indexedPages, site.script, siteId})
-                   : db.execute(sql::kUpdateSiteRank, {site.rank, site.indexedPages, siteId});
-    }
+    platform::Status done =
+        site.scriptValid ? store::executeOnce(databasePath, sql::kUpdateSiteDownloaded,
+                                              {site.rank, site.indexedPages, site.script, siteId})
+                         : store::executeOnce(databasePath, sql::kUpdateSiteRank,
+                                              {site.rank, site.indexedPages, siteId});
     if (!done)
         return failed(lcCatalog(), "update downloaded site", done.reason());
     return done;

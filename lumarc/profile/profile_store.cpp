@@ -102,14 +102,13 @@ platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
 }
 
 platform::Status saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile) {
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done)
-        done = db.execute(store::sql::kUpdateProfile, toParams(profile));
+    int changed = 0;
+    platform::Status done =
+        store::executeOnce(databasePath, store::sql::kUpdateProfile, toParams(profile), &changed);
     if (!done)
         return core::failed(lcProfile(), "save profile", done.reason());
     // An update of a missing row runs without error yet stores nothing: that is no success.
-    if (db.changedRows() == 0)
+    if (changed == 0)
         return core::failed(lcProfile(), "save profile", QStringLiteral("no profile row"));
     return done;
 }

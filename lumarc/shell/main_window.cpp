@@ -96,10 +96,21 @@ void MainWindow::buildSiteListPage() {
 }
 
 void MainWindow::onOpenWorkbench() {
-    // Playback reads the profile page as it stands, unsaved edits included.
     workbench::WorkbenchWindow window(
-        m_context, [this] { return m_profile->currentProfile(); }, this);
+        m_context,
+        workbench::WorkbenchLinks{
+            // Playback reads the profile page as it stands, unsaved edits included.
+            .profile = [this] { return m_profile->currentProfile(); },
+            .siteGrid = m_objects.workbenchGrid,
+            .accountGrid = m_objects.accountGrid,
+            .siteSaved = [this] { onSiteSaved(); },
+            // The account counts of this list follow what the workbench stores.
+            .accountsChanged = [this] { onAccountManagerClosed(); },
+        },
+        this);
+    setWorkbenchListRefresher([&window] { window.refreshSiteList(); });
     window.exec();
+    setWorkbenchListRefresher({});
 }
 
 void MainWindow::buildInfoPage() {

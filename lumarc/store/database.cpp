@@ -319,6 +319,17 @@ void DbConnection::close() {
     }
 }
 
+platform::Status executeOnce(const QString& path, const char* sql, const Params& params,
+                             int* changedRows) {
+    DbConnection db;
+    platform::Status done = db.open(path);
+    if (done)
+        done = db.execute(sql, params);
+    if (changedRows != nullptr)
+        *changedRows = done ? db.changedRows() : 0;
+    return done;
+}
+
 // --- Transaction ---------------------------------------------------------------------------
 
 Transaction::Transaction(DbConnection& db) : m_db(db) {

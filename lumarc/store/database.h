@@ -97,6 +97,11 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Opens `path`, runs one writing statement and closes it again: a write as one operation.
+// `changedRows`, when given, receives how many rows the statement changed.
+platform::Status executeOnce(const QString& path, const char* sql, const Params& params = {},
+                             int* changedRows = nullptr);
+
 // BEGIN IMMEDIATE on creation; rolls back on destruction unless committed.
 class Transaction {
 public:

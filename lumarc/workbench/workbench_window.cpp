@@ -1,58 +1,100 @@
 #include "lumarc/workbench/workbench_window.h"
 
+#include "lumarc/accounts/account_manager.h"
+#include "lumarc/accounts/account_store.h"
+#include "lumarc/catalog/site_editor.h"
 #include "lumarc/core/app_context.h"
+#include "lumarc/workbench/account_form.h"
 #include "lumarc/workbench/action_editing.h"
 #include "lumarc/workbench/action_list_view.h"
 #include "lumarc/workbench/action_rows.h"
+#include "lumarc/workbench/address_box.h"
+#include "lumarc/workbench/address_completion.h"
 #include "lumarc/workbench/binding_menu.h"
 #include "lumarc/workbench/fill_script.h"
 #include "lumarc/workbench/fill_script_store.h"
+#include "lumarc/workbench/new_window_catcher.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
-#include "lumarc/workbench/workbench_log.h"
+#include "lumarc/workbench/site_panel.h"
+#include "lumarc/workbench/site_rows.h"
+#include "lumarc/workbench/splitter_bar.h"
+#include "platform/fixed_layout.h"
+#include "platform/grid_control.h"
+#include "platform/message_box.h"
 #include "platform/page_bridge_engine.h"
 
+#include <QClipboard>
+#include <QCompleter>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStringListModel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace workbench {
 namespace {
 
-template <typename W> W* place(W* widget, const char16_t* name, int x, int y, int w, int h) {
-    if (name)
-        widget->setObjectName(QString::fromUtf16(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
+using platform::makeButton;
+using platform::place;
+
+constexpr int kTopRowY = 24;
+constexpr int kTopRowHeight = 472;
+constexpr int kSiteGroupTop = 2;
 
 } // namespace
 
-WorkbenchWindow::WorkbenchWindow(const core::AppContext& context,
-                                 std::function<profile::CompanyProfile()> profile, QWidget* parent)
-    : QDialog(parent), m_context(context), m_rows(std::make_unique<ActionRows>()),
-      m_profile(std::move(profile)) {
+WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks links,
+                                 QWidget* parent)
+    : QDialog(parent), m_context(context), m_links(std::move(links)),
+      m_rows(std::make_unique<ActionRows>()) {
     setObjectName(QStringLiteral("半自动注册窗口"));
     setWindowTitle(QStringLiteral("半自动注册网站帐户："));
     setFixedSize(kWidth, kHeight);
 
+    buildAddressBar();
     buildBrowser();
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_browser);
     m_probe = std::make_unique<ProbeSession>(*m_bridge);
-    m_playback = std::make_unique<Playback>(*m_bridge, *m_rows, m_profile, m_context.randomBelow);
+    m_playback =
+        std::make_unique<Playback>(*m_bridge, *m_rows, m_links.profile, m_context.randomBelow);
+
+    m_splitter = place(new SplitterBar(this), QStringLiteral("分隔条1"), m_panes.splitterLeft,
+                       kTopRowY, 4, kTopRowHeight);
+    connect(m_splitter, &SplitterBar::clicked, this, &WorkbenchWindow::onSplitterClicked);
+    connect(m_splitter, &SplitterBar::dragged, this, &WorkbenchWindow::onSplitterDragged);
+
+    m_sites = new SitePanel(m_context, m_links.siteGrid, this);
+    m_sites->setGeometry(m_panes.groupLeft, kSiteGroupTop, SitePanel::kWidth, SitePanel::kHeight);
+    connect(m_sites, &SitePanel::rowChosen, this, &WorkbenchWindow::chooseSite);
+    connect(m_sites, &SitePanel::addSiteClicked, this, &WorkbenchWindow::onAddSite);
+    connect(m_sites, &SitePanel::editSiteClicked, this, &WorkbenchWindow::onEditSite);
+    connect(m_sites, &SitePanel::registerClicked, this, &WorkbenchWindow::onRegister);
+    connect(m_sites, &SitePanel::manageClicked, this, &WorkbenchWindow::onManageAccounts);
+    connect(m_sites, &SitePanel::saveAccountClicked, this, &WorkbenchWindow::onSaveAccount);
 
     buildActionList();
     buildFillGroup();
     buildProbe();
-    m_status = place(new QLabel(this), u"状态文本_标签", 2, 676, 296, 13);
+    m_status = place(new QLabel(this), QStringLiteral("状态文本_标签"), 2, 676, 296, 13);
+    m_progress = place(new QProgressBar(this), QStringLiteral("进度条"), 302, 673, 98, 18);
+    m_progress->setTextVisible(false);
+    m_progress->setValue(0);
 
     connect(m_probe.get(), &ProbeSession::labelChanged, m_kindLabel, &QLabel::setText);
     connect(m_probe.get(), &ProbeSession::boxTextChanged, m_elementBox, &QLineEdit::setText);
     connect(m_playback.get(), &Playback::finished, this, &WorkbenchWindow::onPlayed);
+
+    refreshSiteList();
+    fillFromProfile();
+    navigate(QUrl(m_context.webServicePage(QString::fromLatin1(kStartPage))));
 }
 
 WorkbenchWindow::~WorkbenchWindow() {
@@ -63,43 +105,78 @@ QString WorkbenchWindow::statusText() const {
     return m_status->text();
 }
 
+QStringList WorkbenchWindow::completions() const {
+    return m_completionModel->stringList();
+}
+
+void WorkbenchWindow::buildAddressBar() {
+    platform::makeLabel(this, QStringLiteral("输入网址_标签"), QStringLiteral("输入网址："), 1, 0,
+                        60, 24);
+    m_address = place(new AddressBox(this), QStringLiteral("网址_编辑框"), 61, 0, 513, 24);
+    // The addresses offered while typing: visited here, and the catalog's registration pages.
+    m_completionModel = new QStringListModel(this);
+    auto* completer = new QCompleter(m_completionModel, m_address);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_address->setCompleter(completer);
+
+    auto* browse =
+        makeButton(this, QStringLiteral("跳转_按钮"), QStringLiteral("浏览"), 577, -1, 43, 25);
+    auto* copy = makeButton(this, QStringLiteral("复制网址_按钮"), QStringLiteral("复制网址"), 624,
+                            -1, 62, 25);
+    connect(browse, &QPushButton::clicked, this, &WorkbenchWindow::onBrowse);
+    connect(m_address, &QLineEdit::returnPressed, this, &WorkbenchWindow::onBrowse);
+    connect(copy, &QPushButton::clicked, this, &WorkbenchWindow::onCopyAddress);
+}
+
 void WorkbenchWindow::buildBrowser() {
-    m_browser = place(new QWebEngineView(this), u"互联网浏览器1", 1, 24, 686, 472);
+    m_browser = place(new QWebEngineView(this), QStringLiteral("互联网浏览器1"), 1, kTopRowY,
+                      m_panes.browserWidth, kTopRowHeight);
+    QWebEnginePage* page = m_browser->page();
+    connect(page, &QWebEnginePage::linkHovered, this, &WorkbenchWindow::setStatus);
+    connect(m_browser, &QWebEngineView::loadStarted, this, &WorkbenchWindow::onLoadStarted);
+    connect(m_browser, &QWebEngineView::loadProgress, this, &WorkbenchWindow::onLoadProgress);
+    connect(m_browser, &QWebEngineView::urlChanged, this, &WorkbenchWindow::onUrlChanged);
+    connect(m_browser, &QWebEngineView::loadFinished, this, &WorkbenchWindow::onLoadFinished);
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            &WorkbenchWindow::onNewWindowRequested);
 }
 
 void WorkbenchWindow::buildActionList() {
-    m_actionList = place(new ActionListView(*m_rows, this), u"高级表格1", 0, 500, 484, 170);
+    m_actionList =
+        place(new ActionListView(*m_rows, this), QStringLiteral("高级表格1"), 0, 500, 484, 170);
 }
 
 void WorkbenchWindow::buildFillGroup() {
     auto* group = place(new QGroupBox(QStringLiteral("自动填表设置："), this),
-                        u"自动填表设置_分组框", 488, 501, 200, 170);
-    place(new QLabel(QStringLiteral("探测到："), group), nullptr, 8, 20, 48, 16);
-    m_kindLabel = place(new QLabel(group), u"探测到的元素_透明标签", 56, 20, 136, 16);
-    m_elementBox = place(new QLineEdit(group), u"元素名称_编辑框", 8, 39, 184, 22);
+                        QStringLiteral("自动填表设置_分组框"), 488, 501, 200, 170);
+    platform::makeLabel(group, QString(), QStringLiteral("探测到："), 8, 20, 48, 16);
+    m_kindLabel = platform::makeLabel(group, QStringLiteral("探测到的元素_透明标签"), QString(), 56,
+                                      20, 136, 16);
+    m_elementBox = platform::makeEdit(group, QStringLiteral("元素名称_编辑框"), 8, 39, 184, 22);
 
-    auto* bind = place(new QPushButton(QStringLiteral("绑定企业资料"), group), u"绑定企业资料_按钮",
-                       6, 64, 80, 24);
-    auto* insert =
-        place(new QPushButton(QStringLiteral("插入动作"), group), u"插入动作_按钮", 88, 64, 54, 24);
-    auto* remove = place(new QPushButton(QStringLiteral("删除动作"), group), u"删除动作_按钮", 143,
-                         64, 54, 24);
+    auto* bind = makeButton(group, QStringLiteral("绑定企业资料_按钮"),
+                            QStringLiteral("绑定企业资料"), 6, 64, 80, 24);
+    auto* insert = makeButton(group, QStringLiteral("插入动作_按钮"), QStringLiteral("插入动作"),
+                              88, 64, 54, 24);
+    auto* remove = makeButton(group, QStringLiteral("删除动作_按钮"), QStringLiteral("删除动作"),
+                              143, 64, 54, 24);
 
-    place(new QLabel(QStringLiteral("插入延时动作："), group), nullptr, 8, 92, 100, 16);
-    place(new QLabel(QStringLiteral("延时："), group), nullptr, 8, 114, 36, 16);
-    m_delayBox =
-        place(new QLineEdit(QStringLiteral("1"), group), u"延时秒数_编辑框", 44, 111, 28, 22);
+    platform::makeLabel(group, QString(), QStringLiteral("插入延时动作："), 8, 92, 100, 16);
+    platform::makeLabel(group, QString(), QStringLiteral("延时："), 8, 114, 36, 16);
+    m_delayBox = platform::makeEdit(group, QStringLiteral("延时秒数_编辑框"), 44, 111, 28, 22);
+    m_delayBox->setText(QStringLiteral("1"));
     m_delayBox->setMaxLength(1);
     m_delayBox->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]")), m_delayBox));
-    place(new QLabel(QStringLiteral("秒"), group), nullptr, 76, 114, 16, 16);
+    platform::makeLabel(group, QString(), QStringLiteral("秒"), 76, 114, 16, 16);
     auto* delay =
-        place(new QPushButton(QStringLiteral("延时"), group), u"加延时_按钮", 98, 110, 47, 24);
+        makeButton(group, QStringLiteral("加延时_按钮"), QStringLiteral("延时"), 98, 110, 47, 24);
 
-    auto* save =
-        place(new QPushButton(QStringLiteral("保存配置"), group), u"保存配置_按钮", 8, 139, 88, 24);
-    auto* play = place(new QPushButton(QStringLiteral("测试动作"), group), u"执行动作_按钮", 98,
-                       139, 95, 24);
+    auto* save = makeButton(group, QStringLiteral("保存配置_按钮"), QStringLiteral("保存配置"), 8,
+                            139, 88, 24);
+    auto* play = makeButton(group, QStringLiteral("执行动作_按钮"), QStringLiteral("测试动作"), 98,
+                            139, 95, 24);
 
     m_bindingMenu = new BindingMenu(this);
     connect(bind, &QPushButton::clicked, m_bindingMenu, &BindingMenu::popupAtCursor);
@@ -112,17 +189,183 @@ void WorkbenchWindow::buildFillGroup() {
 }
 
 void WorkbenchWindow::buildProbe() {
-    place(new QLabel(QStringLiteral("鼠标左键按下拖到网页输入框，放开"), this), u"探测提示_标签",
-          691, 496, 195, 18);
-    m_probeIcon = place(new ProbeIcon(this), u"图片框_拖动图标", 692, 517, 195, 153);
+    platform::makeLabel(this, QStringLiteral("探测提示_标签"),
+                        QStringLiteral("鼠标左键按下拖到网页输入框，放开"), 691, 496, 195, 18);
+    m_probeIcon = place(new ProbeIcon(this), QStringLiteral("图片框_拖动图标"), 692, 517, 195, 153);
     connect(m_probeIcon, &ProbeIcon::pressed, this, &WorkbenchWindow::onProbePressed);
     connect(m_probeIcon, &ProbeIcon::moved, this, &WorkbenchWindow::onProbeMoved);
     connect(m_probeIcon, &ProbeIcon::released, this, &WorkbenchWindow::onProbeReleased);
 }
 
+void WorkbenchWindow::fillFromProfile() {
+    // Read once: later edits of the profile are seen the next time the workbench opens.
+    const profile::CompanyProfile profile = m_links.profile();
+    m_sites->fillAccountForm(profile.alternateNames, profile.password);
+}
+
+// --- the site group ------------------------------------------------------------------------
+
+void WorkbenchWindow::refreshSiteList() {
+    m_sites->refreshList();
+    m_catalogAddresses = catalogAddresses(m_context.databasePath());
+    updateCompletions();
+}
+
+void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
+    const auto site = splitSiteTag(m_links.siteGrid.cellTag(row, 1));
+    if (!site)
+        return;
+    if (resetProbe)
+        clearProbe();
+    // The rows and the page are about to change under a run that is still going.
+    m_playback->cancel();
+    m_siteId = site->siteId;
+    m_siteRowText = m_sites->rowText(row);
+    m_sites->showCurrentSite(siteNameOfRowText(m_siteRowText));
+    loadFillScript(m_siteId);
+    navigate(addressToLoad(site->address));
+}
+
 void WorkbenchWindow::loadFillScript(int siteId) {
     m_rows->replaceAll(workbench::loadFillScript(m_context.databasePath(), siteId));
 }
+
+void WorkbenchWindow::navigate(const QUrl& url) {
+    if (url.isValid() && !url.isEmpty())
+        m_browser->load(url);
+}
+
+void WorkbenchWindow::onRegister() {
+    if (m_siteId == kNoSite) {
+        setStatus(QStringLiteral("请双击选择要注册的网站！"));
+        return;
+    }
+    if (m_playback->isRunning()) {
+        setStatus(QStringLiteral("正在执行动作，请稍候！"));
+        return;
+    }
+    m_rows->setCursor(1);
+    onPlay();
+}
+
+void WorkbenchWindow::onAddSite() {
+    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Add, QString(), this,
+                            [this] { afterSiteSaved(); });
+}
+
+void WorkbenchWindow::onEditSite(int siteId) {
+    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Edit, QString::number(siteId), this,
+                            [this] { afterSiteSaved(); });
+}
+
+void WorkbenchWindow::afterSiteSaved() {
+    // The opener refreshes both lists; alone, the workbench refreshes its own.
+    if (m_links.siteSaved)
+        m_links.siteSaved();
+    else
+        refreshSiteList();
+}
+
+void WorkbenchWindow::onSaveAccount() {
+    const AccountDraft draft = m_sites->accountDraft(m_siteId);
+    const AccountCheck check = checkAccountDraft(draft);
+    if (!check.ok()) {
+        setStatus(check.refusal);
+        return;
+    }
+    // No duplicate test: the same name saved twice is two accounts.
+    const platform::Status saved = accounts::insertAccount(
+        m_context.databasePath(), QString::number(m_siteId), check.userName, draft.password);
+    m_context.messages().show(accountSavedMessage(saved));
+    afterAccountsChanged();
+}
+
+void WorkbenchWindow::onManageAccounts() {
+    if (m_siteId == kNoSite) {
+        setStatus(QStringLiteral("请选择网站！"));
+        return;
+    }
+    // Named after the site whose accounts it lists, whichever row is selected now.
+    QString siteText = m_sites->rowTextOfSite(m_siteId);
+    if (siteText.isEmpty())
+        siteText = m_siteRowText;
+    accounts::openAccountManager(m_context, m_links.accountGrid, siteText,
+                                 QString::number(m_siteId), m_links.profile().password, this,
+                                 [this] { afterAccountsChanged(); });
+}
+
+void WorkbenchWindow::afterAccountsChanged() {
+    m_sites->refreshList();
+    if (m_links.accountsChanged)
+        m_links.accountsChanged();
+}
+
+// --- the address bar and the browser ---------------------------------------------------------
+
+void WorkbenchWindow::onBrowse() {
+    navigate(addressToLoad(m_address->text()));
+}
+
+void WorkbenchWindow::onCopyAddress() {
+    QGuiApplication::clipboard()->setText(m_address->text());
+    setStatus(QStringLiteral("网址已复制到剪切板"));
+}
+
+void WorkbenchWindow::onLoadStarted() {
+    m_progress->setMaximum(100);
+    m_progress->setValue(0);
+}
+
+void WorkbenchWindow::onLoadProgress(int progress) {
+    if (progress >= 0 && progress <= m_progress->maximum())
+        m_progress->setValue(progress);
+}
+
+void WorkbenchWindow::onUrlChanged(const QUrl& url) {
+    m_address->setText(url.toString());
+}
+
+void WorkbenchWindow::onLoadFinished(bool ok) {
+    if (!ok)
+        return;
+    rememberVisited(m_visited, m_browser->url());
+    updateCompletions();
+}
+
+void WorkbenchWindow::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
+    // Every page stays in the workbench: what a page opens in a new window loads here.
+    if (isPageAddress(request.requestedUrl())) {
+        navigate(request.requestedUrl());
+        return;
+    }
+    // A window opened blank gets its address afterwards; catch it there.
+    auto* catcher = new NewWindowCatcher(m_browser->page()->profile(), this);
+    connect(catcher, &NewWindowCatcher::addressRequested, this, &WorkbenchWindow::navigate);
+    request.openIn(catcher);
+}
+
+void WorkbenchWindow::updateCompletions() {
+    m_completionModel->setStringList(completionAddresses(m_visited, m_catalogAddresses));
+}
+
+// --- the splitter ----------------------------------------------------------------------------
+
+void WorkbenchWindow::onSplitterClicked() {
+    applyPanes(toggleSiteGroup(m_panes));
+}
+
+void WorkbenchWindow::onSplitterDragged(int newLeft) {
+    applyPanes(dragSplitter(m_panes, newLeft));
+}
+
+void WorkbenchWindow::applyPanes(const PaneLayout& panes) {
+    m_panes = panes;
+    m_splitter->move(panes.splitterLeft, kTopRowY);
+    m_sites->move(panes.groupLeft, kSiteGroupTop);
+    m_browser->resize(panes.browserWidth, kTopRowHeight);
+}
+
+// --- the fill group and the probe ------------------------------------------------------------
 
 void WorkbenchWindow::clearProbe() {
     m_probe->clear();

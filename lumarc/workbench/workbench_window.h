@@ -1,20 +1,27 @@
 #pragma once
 
 #include "lumarc/profile/profile_store.h"
+#include "lumarc/workbench/pane_layout.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class QCompleter;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QProgressBar;
+class QStringListModel;
+class QUrl;
+class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
 namespace platform {
 class EnginePageBridge;
-}
+class GridControl;
+} // namespace platform
 namespace core {
 struct AppContext;
 }
@@ -23,23 +30,41 @@ namespace workbench {
 
 class ActionListView;
 class ActionRows;
+class AddressBox;
 class BindingMenu;
 class Playback;
 class ProbeIcon;
 class ProbeSession;
+class SitePanel;
+class SplitterBar;
 struct ActionResult;
 
-// The registration workbench "半自动注册网站帐户：": the browser, the action list, the group
-// "自动填表设置：" with the probe, and the status line. Opened modally from the main window.
+// What the workbench takes from the window that opens it.
+struct WorkbenchLinks {
+    // The company profile as the profile page holds it at that moment.
+    std::function<profile::CompanyProfile()> profile;
+    // The process-wide grid objects of the workbench's site list and of the account manager.
+    platform::GridControl& siteGrid;
+    platform::GridControl& accountGrid;
+    // Run after the site editor saved a site and after accounts changed, so that the opener's
+    // lists show it. Without `siteSaved` the workbench refreshes its own list.
+    std::function<void()> siteSaved = {};
+    std::function<void()> accountsChanged = {};
+};
+
+// The registration workbench "半自动注册网站帐户：": the address bar and the browser, the site
+// group (list, account form, playback and stepping), the splitter between them, the action
+// list, the group "自动填表设置：" with the probe, and the status line. Opened modally from the
+// main window, without a current site.
 class WorkbenchWindow : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kWidth = 895;
     static constexpr int kHeight = 716;
+    static constexpr const char* kStartPage = "/webapi/gj_index.html";
 
-    // `profile` answers the company profile as the profile page holds it at that moment.
-    WorkbenchWindow(const core::AppContext& context,
-                    std::function<profile::CompanyProfile()> profile, QWidget* parent = nullptr);
+    WorkbenchWindow(const core::AppContext& context, WorkbenchLinks links,
+                    QWidget* parent = nullptr);
     ~WorkbenchWindow() override;
 
     QWebEngineView* browser() const { return m_browser; }
@@ -47,6 +72,9 @@ public:
     ProbeSession& probe() const { return *m_probe; }
     Playback& playback() const { return *m_playback; }
     QString statusText() const;
+    PaneLayout panes() const { return m_panes; }
+    // The addresses the address box offers now.
+    QStringList completions() const;
 
     // The chosen site (-1: none), whose script "保存配置" stores.
     int currentSiteId() const { return m_siteId; }
@@ -54,12 +82,39 @@ public:
     // Replaces the action rows with the site's stored script.
     void loadFillScript(int siteId);
     void clearProbe();
+    // Every site, newest first (after the site editor saved a site).
+    void refreshSiteList();
 
 private:
+    void buildAddressBar();
     void buildBrowser();
     void buildActionList();
     void buildFillGroup();
     void buildProbe();
+    void fillFromProfile();
+
+    void chooseSite(int row, bool resetProbe);
+    void navigate(const QUrl& url);
+    void onRegister();
+    void onAddSite();
+    void onEditSite(int siteId);
+    void afterSiteSaved();
+    void onSaveAccount();
+    void onManageAccounts();
+    void afterAccountsChanged();
+
+    void onBrowse();
+    void onCopyAddress();
+    void onLoadStarted();
+    void onLoadProgress(int progress);
+    void onUrlChanged(const QUrl& url);
+    void onLoadFinished(bool ok);
+    void onNewWindowRequested(QWebEngineNewWindowRequest& request);
+    void updateCompletions();
+
+    void onSplitterClicked();
+    void onSplitterDragged(int newLeft);
+    void applyPanes(const PaneLayout& panes);
 
     void onProbePressed();
     void onProbeMoved(QPoint globalPos);
@@ -73,9 +128,18 @@ private:
     void setStatus(const QString& text);
 
     const core::AppContext& m_context;
+    WorkbenchLinks m_links;
     int m_siteId = -1;
+    QString m_siteRowText; // the chosen row's text when it was chosen
+    PaneLayout m_panes = kOpenPanes;
+    QStringList m_visited; // newest first
+    QStringList m_catalogAddresses;
 
+    AddressBox* m_address = nullptr;
+    QStringListModel* m_completionModel = nullptr;
     QWebEngineView* m_browser = nullptr;
+    SplitterBar* m_splitter = nullptr;
+    SitePanel* m_sites = nullptr;
     ActionListView* m_actionList = nullptr;
     QLabel* m_kindLabel = nullptr;
     QLineEdit* m_elementBox = nullptr;
@@ -83,13 +147,13 @@ private:
     ProbeIcon* m_probeIcon = nullptr;
     BindingMenu* m_bindingMenu = nullptr;
     QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
 
     // Destroyed in reverse order, before the browser they talk to.
     std::unique_ptr<ActionRows> m_rows;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
     std::unique_ptr<ProbeSession> m_probe;
     std::unique_ptr<Playback> m_playback;
-    std::function<profile::CompanyProfile()> m_profile;
 };
 
 } // namespace workbench

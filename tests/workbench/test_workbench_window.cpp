@@ -1,5 +1,5 @@
-#include "lumarc/profile/profile_page.h"
 #include "lumarc/core/app_context.h"
+#include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
 #include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
@@ -53,6 +53,7 @@ class TestWorkbenchWindow : public QObject {
     platform::ScriptedMessageBoxes m_messages;
     core::AppContext m_context{m_messages};
     profile::CompanyProfile m_profile;
+    shell::ProcessObjects m_objects;
     std::unique_ptr<workbenchtests::PageFixture> m_pages; // serves the fixture pages
     std::unique_ptr<WorkbenchWindow> m_window;
 
@@ -150,7 +151,10 @@ private slots:
         m_context.webServiceBase = m_pages->server().baseUrl();
     }
     void init() {
-        m_window = std::make_unique<WorkbenchWindow>(m_context, [this] { return m_profile; });
+        m_window = std::make_unique<WorkbenchWindow>(
+            m_context, WorkbenchLinks{.profile = [this] { return m_profile; },
+                                      .siteGrid = m_objects.workbenchGrid,
+                                      .accountGrid = m_objects.accountGrid});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         loadPage(QStringLiteral("probe.html"));
@@ -160,17 +164,40 @@ private slots:
     void layout_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("rect");
+        QTest::newRow("address label") << "输入网址_标签" << QRect(1, 0, 60, 24);
+        QTest::newRow("address box") << "网址_编辑框" << QRect(61, 0, 513, 24);
+        QTest::newRow("browse") << "跳转_按钮" << QRect(577, -1, 43, 25);
+        QTest::newRow("copy address") << "复制网址_按钮" << QRect(624, -1, 62, 25);
         QTest::newRow("browser") << "互联网浏览器1" << QRect(1, 24, 686, 472);
+        QTest::newRow("splitter") << "分隔条1" << QRect(687, 24, 4, 472);
+        QTest::newRow("site group") << "分组框1" << QRect(690, 2, 196, 494);
+        QTest::newRow("search box") << "站名_编辑框" << QRect(66, 14, 72, 20);
+        QTest::newRow("add site") << "添网站_按钮" << QRect(142, 13, 48, 22);
+        QTest::newRow("site list") << "工作台网站列表" << QRect(8, 37, 182, 323);
+        QTest::newRow("account group") << "分组框3" << QRect(6, 365, 185, 93);
+        QTest::newRow("current site") << "标签7" << QRect(8, 15, 128, 20);
+        QTest::newRow("manage") << "管理_按钮" << QRect(139, 12, 40, 23);
+        QTest::newRow("user names") << "用户名_组合框" << QRect(59, 38, 120, 20);
+        QTest::newRow("password") << "密码_编辑框" << QRect(59, 65, 77, 21);
+        QTest::newRow("save account") << "保存帐户_按钮" << QRect(139, 64, 40, 23);
+        QTest::newRow("register") << "注册帐户_按钮" << QRect(7, 461, 64, 28);
+        QTest::newRow("previous") << "上一个_按钮" << QRect(78, 461, 56, 28);
+        QTest::newRow("next") << "下一个_按钮" << QRect(135, 461, 56, 28);
         QTest::newRow("action list") << "高级表格1" << QRect(0, 500, 484, 170);
         QTest::newRow("fill group") << "自动填表设置_分组框" << QRect(488, 501, 200, 170);
         QTest::newRow("probe icon") << "图片框_拖动图标" << QRect(692, 517, 195, 153);
         QTest::newRow("status") << "状态文本_标签" << QRect(2, 676, 296, 13);
+        QTest::newRow("progress") << "进度条" << QRect(302, 673, 98, 18);
     }
     void layout() {
         QFETCH(QString, name);
         QFETCH(QRect, rect);
         auto* w = m_window->findChild<QWidget*>(name);
         QVERIFY(w);
+        // No button is a default button: Enter in a box never presses one.
+        for (auto* button : m_window->findChildren<QPushButton*>())
+            QVERIFY2(!button->autoDefault() && !button->isDefault(),
+                     qPrintable(button->objectName()));
         QCOMPARE(w->geometry(), rect);
         QCOMPARE(m_window->size(), QSize(895, 716));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("半自动注册网站帐户："));
@@ -180,12 +207,6 @@ private slots:
         QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("填表动作列表"));
         QCOMPARE(find<QLineEdit>(u"延时秒数_编辑框")->text(), QStringLiteral("1"));
         QVERIFY(!icon()->pixmap().isNull());
-        if (name == QStringLiteral("互联网浏览器1")) {
-            const QString dir =
-                QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-            QDir().mkpath(dir);
-            QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("workbench.png"))));
-        }
     }
 
     // Each kind of field under the mouse: its label, the edit box, and the red it gets.

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failed += workbenchtests::runActionEditingTests(argc, argv);
     failed += workbenchtests::runPlaybackSequenceTests(argc, argv);
     failed += workbenchtests::runProbeSessionTests(argc, argv);
+    failed += workbenchtests::runWorkbenchRulesTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }

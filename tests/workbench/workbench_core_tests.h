@@ -9,5 +9,6 @@ int runPlaceholderTests(int argc, char** argv);
 int runActionEditingTests(int argc, char** argv);
 int runPlaybackSequenceTests(int argc, char** argv);
 int runProbeSessionTests(int argc, char** argv);
+int runWorkbenchRulesTests(int argc, char** argv);
 
 } // namespace workbenchtests
