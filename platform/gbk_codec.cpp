@@ -142,6 +142,10 @@ QString decode(const QByteArray& bytes) {
     return out;
 }
 
+bool canEncode(const QString& text) {
+    return decode(encode(text)) == text;
+}
+
 int byteLength(const QString& text) {
     return static_cast<int>(encode(text).size());
 }

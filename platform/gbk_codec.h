@@ -9,6 +9,10 @@ namespace platform::gbk {
 // Unicode -> GBK bytes. Characters that GBK cannot hold become '?'.
 QByteArray encode(const QString& text);
 
+// Whether GBK holds the text exactly: encoding and decoding again gives it back unchanged.
+// encode() never fails, so text that must arrive intact (published site data) is checked here.
+bool canEncode(const QString& text);
+
 // GBK bytes -> Unicode. Invalid byte sequences become U+FFFD; never throws.
 QString decode(const QByteArray& bytes);
 

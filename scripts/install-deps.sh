@@ -11,6 +11,7 @@ packages=(
   libsodium-dev
   libboost-regex-dev
   libcpp-httplib-dev
+  python3
   fonts-noto-cjk
   xvfb xauth
 )

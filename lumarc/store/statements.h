@@ -15,6 +15,8 @@ inline constexpr const char* kSitesNameLike =
     "select * from 网站表 where 网站名称 like '%' || ?1 || '%'";
 // S3: every site, for the duplicate-name test.
 inline constexpr const char* kAllSites = "select * from 网站表";
+// Every site, oldest first, for publishing the catalog as a web service.
+inline constexpr const char* kSitesOldestFirst = "select * from 网站表 order by 网站id";
 // S4: one site by ?1 = 网站id.
 inline constexpr const char* kSiteById = "select * from 网站表 where 网站id=?1";
 // S5: add a site. ?1 网站名称, ?2 网站类型, ?3 网站注册地址.

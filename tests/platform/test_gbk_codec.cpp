@@ -12,6 +12,8 @@ private slots:
     void roundTrip();
     void unrepresentableBecomesQuestionMark_data();
     void unrepresentableBecomesQuestionMark();
+    void canEncodeOnlyWhatComesBack_data();
+    void canEncodeOnlyWhatComesBack();
     void invalidBytesDecodeAsReplacement_data();
     void invalidBytesDecodeAsReplacement();
     void byteLength_data();
@@ -56,6 +58,24 @@ void GbkCodecTest::unrepresentableBecomesQuestionMark() {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(gbk::encode(text), bytes);
+}
+
+void GbkCodecTest::canEncodeOnlyWhatComesBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("chinese, full-width brackets, apostrophe")
+        << QStringLiteral("<name='公司' value='【公司名称】'/>\r\n") << true;
+    QTest::newRow("a question mark of its own") << QStringLiteral("谁?") << true;
+    QTest::newRow("emoji") << QStringLiteral("中😀") << false;
+    QTest::newRow("thai") << QStringLiteral("aกb") << false;
+    QTest::newRow("lone surrogate") << QString(QChar(char16_t(0xD800))) << false;
+}
+
+void GbkCodecTest::canEncodeOnlyWhatComesBack() {
+    QFETCH(QString, text);
+    QFETCH(bool, holds);
+    QCOMPARE(gbk::canEncode(text), holds);
 }
 
 void GbkCodecTest::invalidBytesDecodeAsReplacement_data() {

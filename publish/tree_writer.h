@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace publish {
+
+// Files of a tree by their path relative to its root ("webapi/webapi.asp").
+using TreeFiles = std::map<QString, QByteArray>;
+
+struct TreeContent {
+    TreeFiles replies;    // the answers the programs read
+    QStringList reserved; // paths no page may take (the replies, also those not written now)
+    TreeFiles pages;      // default pages; a file of `pagesDir` at the same path replaces one
+    QString pagesDir;     // its regular, not hidden files are copied in; empty: none
+};
+
+// Writes the tree into a new directory beside `outDir`, swaps it in with one rename and
+// removes the previous tree. A web server serving `outDir` answers each request from the old
+// or the new tree, never from a half-written one; on failure `outDir` is left as it was and
+// nothing stays behind. Only a new or empty directory, or one that holds a tree published
+// before, is replaced. Notes for the user (skipped links, a previous tree that could not be
+// removed) go to `warnings`.
+platform::Status replaceTree(const QString& outDir, const TreeContent& content,
+                             QStringList& warnings);
+
+} // namespace publish
