@@ -1,9 +1,9 @@
 #include "lumarc/catalog/site_list.h"
 #include "lumarc/core/app_context.h"
+#include "lumarc/profile/profile_page.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/shell/main_window.h"
 #include "lumarc/shell/process_objects.h"
-#include "lumarc/store/database.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/workbench_window.h"
@@ -12,12 +12,15 @@
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 #include "static_file_server.h"
+#include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -50,24 +53,14 @@ void saveShot(QWidget& w, const QString& name) {
     QVERIFY(w.grab().save(QDir(dir).filePath(name)));
 }
 
-// The id and registration address of a site in the user's catalog.
-std::pair<int, QUrl> siteNamed(const QString& db, const QString& name) {
-    store::DbConnection c;
-    if (!c.open(db))
-        return {};
-    store::DbRecordSet rows = c.query("select * from 网站表 where 网站名称=?1", {name});
-    if (!rows.next())
-        return {};
-    return {int(rows.getInt(QStringLiteral("网站id"))),
-            QUrl(rows.getText(QStringLiteral("网站注册地址")))};
-}
-
 } // namespace
 
-// The offline demo as a new user meets it, on the tree the build made from the demo sites.
+// The offline demo as a new user meets it: a demo tree made as the build makes it (the demo
+// sites and pages through lumarc-publish), served on a free port instead of the demo's own.
 class TestDemo : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_work;
     std::unique_ptr<publishtests::StaticFileServer> m_server;
     testsupport::TempProgramDir m_dir;
     platform::ScriptedMessageBoxes m_messages; // answers Yes
@@ -85,12 +78,40 @@ class TestDemo : public QObject {
         return result;
     }
 
+    // The demo database with the demo sites' pages at `base`.
+    QString demoDatabase(const QString& base) const {
+        const QDir source(testsupport::sourceDir());
+        QFile schema(source.filePath(QStringLiteral("lumarc/store/schema.sql")));
+        QFile sites(source.filePath(QStringLiteral("publish/demo/demo_sites.sql.in")));
+        if (!schema.open(QIODevice::ReadOnly) || !sites.open(QIODevice::ReadOnly))
+            return {};
+        const QString db = QDir(m_work.path()).filePath(QStringLiteral("demo.db"));
+        const QString demoSql =
+            QString::fromUtf8(sites.readAll()).replace(QStringLiteral("@LUMARC_DEMO_BASE@"), base);
+        if (!testsupport::runSql(db, QString::fromUtf8(schema.readAll())) ||
+            !testsupport::runSql(db, demoSql))
+            return {};
+        return db;
+    }
+
 private slots:
     void initTestCase() {
-        const QString tree = QDir(testsupport::binaryDir()).filePath(QStringLiteral("demo/www"));
-        QVERIFY(QFileInfo::exists(tree + QStringLiteral("/webapi/webapi.asp")));
+        // The server runs on the empty folder first, so that the sites' addresses can name it.
+        const QString tree = QDir(m_work.path()).filePath(QStringLiteral("www"));
+        QVERIFY(QDir().mkpath(tree));
         m_server = std::make_unique<publishtests::StaticFileServer>(tree);
         QVERIFY(m_server->isRunning());
+        const QString demoDb = demoDatabase(m_server->baseUrl());
+        QVERIFY(!demoDb.isEmpty());
+        QProcess publish;
+        publish.start(
+            QDir(testsupport::binaryDir()).filePath(QStringLiteral("bin/lumarc-publish")),
+            {QStringLiteral("--db"), demoDb, QStringLiteral("--out"), tree,
+             QStringLiteral("--pages"),
+             QDir(testsupport::sourceDir()).filePath(QStringLiteral("publish/demo/pages"))});
+        QVERIFY(publish.waitForFinished(60000));
+        QCOMPARE(publish.exitCode(), 0);
+
         m_context.programDir = m_dir.path();
         m_context.webServiceBase = m_server->baseUrl();
         m_context.randomBelow = [](int) { return 0; };
@@ -100,8 +121,9 @@ private slots:
     }
     void cleanupTestCase() { m_server.reset(); }
 
-    // The panes show the demo's pages; "下载网站数据" brings in the demo sites.
-    void mainWindowShowsTheDemo() {
+    // The panes show the demo's pages, "下载网站数据" brings in the demo sites, and in the
+    // workbench a demo site's script fills its page from the company profile.
+    void newUserMeetsTheDemo() {
         shell::ProcessObjects objects;
         shell::MainWindow window(m_context, objects);
         window.show();
@@ -122,38 +144,40 @@ private slots:
                 names << objects.siteGrid.cellText(row, catalog::kColName);
         QCOMPARE(names, (QStringList{"金桥商贸网", "东方五金在线", "绿洲农产品网", "云帆外贸通"}));
         saveShot(window, QStringLiteral("demo_main_window.png"));
-
         window.findChild<platform::TabControl*>(QStringLiteral("选择夹1"))->setCurrentIndex(2);
         QTest::qWait(300);
         saveShot(window, QStringLiteral("demo_about_page.png"));
-    }
 
-    // A demo site's recorded script fills its page from the company profile.
-    void workbenchFillsADemoSite() {
-        const auto [siteId, address] =
-            siteNamed(m_context.databasePath(), QStringLiteral("金桥商贸网"));
-        QVERIFY2(siteId > 0, "the demo sites were not downloaded");
-        QUrl page = address;
-        page.setPort(m_server->port()); // the demo's port, served here on a free one
+        // As "半自动注册" opens it, the profile read from the profile page.
+        workbench::WorkbenchWindow workbench(
+            m_context, workbench::WorkbenchLinks{
+                           .profile = [&window] { return window.profilePage()->currentProfile(); },
+                           .siteGrid = objects.workbenchGrid,
+                           .accountGrid = objects.accountGrid});
+        QSignalSpy startLoaded(workbench.browser(), &QWebEngineView::loadFinished);
+        workbench.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&workbench));
+        QVERIFY(startLoaded.count() > 0 || startLoaded.wait(30000));
+        QCOMPARE(workbench.browser()->title(), QStringLiteral("半自动注册"));
+        QTest::qWait(300); // painted
+        saveShot(workbench, QStringLiteral("demo_workbench_start.png"));
 
-        workbench::WorkbenchWindow window(m_context, demoProfile);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.setCurrentSiteId(siteId);
-        window.loadFillScript(siteId);
-        QSignalSpy loaded(window.browser(), &QWebEngineView::loadFinished);
-        window.browser()->load(page);
-        QVERIFY(loaded.wait(20000));
-        QCOMPARE(window.actionRows().count(), 14);
+        int row = 1;
+        while (row < objects.workbenchGrid.rows() &&
+               !objects.workbenchGrid.cellText(row, 1).startsWith(QStringLiteral("金桥商贸网(")))
+            ++row;
+        QVERIFY(row < objects.workbenchGrid.rows());
+        testsupport::doubleClickCell(objects.workbenchGrid, row, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(workbench.browser()->title(),
+                                  QStringLiteral("金桥商贸网 - 免费注册"), 30000);
+        QCOMPARE(workbench.actionRows().count(), 14);
 
-        // As "注册帐户" does: the whole script from row 1.
-        QSignalSpy played(&window.playback(), &workbench::Playback::finished);
-        window.actionRows().setCursor(1);
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("执行动作_按钮")),
+        QSignalSpy played(&workbench.playback(), &workbench::Playback::finished);
+        QTest::mouseClick(workbench.findChild<QPushButton*>(QStringLiteral("注册帐户_按钮")),
                           Qt::LeftButton);
         QVERIFY(played.wait(30000));
         const profile::CompanyProfile p = demoProfile();
-        QWebEnginePage* web = window.browser()->page();
+        QWebEnginePage* web = workbench.browser()->page();
         const auto value = [&](const char* name) {
             return eval(web, QStringLiteral("document.getElementsByName('%1')[0].value")
                                  .arg(QLatin1String(name)))
@@ -168,8 +192,8 @@ private slots:
             eval(web, QStringLiteral("document.getElementById('province').selectedIndex")).toInt(),
             3);
         QVERIFY(eval(web, QStringLiteral("document.getElementById('bt2').checked")).toBool());
-        QCOMPARE(window.statusText(), QStringLiteral("填表完成：14 项已填，0 项未找到"));
-        saveShot(window, QStringLiteral("demo_workbench.png"));
+        QCOMPARE(workbench.statusText(), QStringLiteral("填表完成：14 项已填，0 项未找到"));
+        saveShot(workbench, QStringLiteral("demo_workbench.png"));
     }
 };
 
