@@ -2,6 +2,8 @@
 
 #include "platform/ini_file.h"
 
+#include <QtGlobal>
+
 namespace update {
 namespace {
 
@@ -34,6 +36,8 @@ bool clearUpdateAttempt(const QString& programDir) {
 bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check,
                      const QDate& today) {
     if (!check.newerOffered || !check.info)
+        return false;
+    if (qEnvironmentVariable(kTriedVersionVariable) == check.info->newVersion)
         return false;
     const platform::IniFile ini(settingsFilePath(programDir));
     const QString section = key(kSettingsSection);

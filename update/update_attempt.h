@@ -14,14 +14,20 @@ namespace update {
 inline constexpr auto kTriedVersionKey = "TryVer";
 inline constexpr auto kTriedDateKey = "TryDate";
 
+// Set by the updater for the main program it starts after a failed try, holding the offered
+// version: that start does not hand over again even when the settings file could not take
+// the note (a read-only file would otherwise send the two programs back and forth).
+inline constexpr auto kTriedVersionVariable = "LUMARC_UPDATE_TRIED";
+
 // Notes a try of `version` on `today`. Answers whether the note was written.
 bool recordUpdateAttempt(const QString& programDir, const QString& version, const QDate& today);
 
 // Forgets the note, so that the next start offers the update again.
 bool clearUpdateAttempt(const QString& programDir);
 
-// Whether the main program hands over for the offer of `check`: a newer version is offered
-// and it is not the version whose try was noted today.
+// Whether the main program hands over for the offer of `check`: a newer version is offered,
+// it is not the version whose try was noted today, and this process was not started by the
+// updater after a failed try of it.
 bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check, const QDate& today);
 
 } // namespace update

@@ -253,4 +253,11 @@ bool startMainProgram(const UpdateJob& job) {
     return platform::startProgram(mainProgramPath(job));
 }
 
+bool startMainProgramAfterFailure(const UpdateJob& job) {
+    // The started program inherits it: it opens instead of handing back, even when the
+    // settings file could not take the note.
+    qputenv(update::kTriedVersionVariable, job.info.newVersion.toUtf8());
+    return startMainProgram(job);
+}
+
 } // namespace upgrader

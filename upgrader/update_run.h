@@ -90,4 +90,8 @@ bool startsMainProgramAfter(UpdateEnd end);
 // Starts the main program of the offer by its full path; answers whether it started.
 bool startMainProgram(const UpdateJob& job);
 
+// The same after a run that did not install: that start of the main program does not hand
+// over again for this offer.
+bool startMainProgramAfterFailure(const UpdateJob& job);
+
 } // namespace upgrader

@@ -105,7 +105,7 @@ void UpdaterWindow::onWorkerFinished() {
     if (!m_outcome.message.isEmpty())
         m_messages.show(m_outcome.message);
     if (startsMainProgramAfter(m_outcome.end))
-        startMainProgram(m_job);
+        startMainProgramAfterFailure(m_job);
     emit runEnded(0);
 }
 

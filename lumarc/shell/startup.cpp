@@ -9,20 +9,30 @@
 
 #include <QDir>
 
+#include <memory>
+
 namespace shell {
 
 StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow) {
     StartupSteps steps;
-    steps.checkForUpdate = [&context] {
+    auto offered = std::make_shared<QString>();
+    steps.checkForUpdate = [&context, offered] {
         const auto check = update::checkForUpdate(context.programDir, context.defaultUpdateUrl);
+        if (check.info)
+            *offered = check.info->newVersion;
         // An update whose try did not end in its installation is not tried again before
         // tomorrow: a broken update must never keep the user from the program.
         return update::handOverAllowed(context.programDir, check, context.clock().date());
     };
-    // Whether or not the updater starts, the main program ends: the caller exits with 0.
-    steps.launchUpdater = [&context] { update::startUpdater(context.programDir); };
+    // Whether or not the updater starts, the main program ends: the caller exits with 0. The
+    // try is noted first, so that an updater that fails in any way, even to start, does not
+    // bring the user back here before tomorrow.
+    steps.launchUpdater = [&context, offered] {
+        update::recordUpdateAttempt(context.programDir, *offered, context.clock().date());
+        update::startUpdater(context.programDir);
+    };
     steps.ensureSingleInstance = [&guard] {
         return guard.acquire(QString::fromLatin1(kInstanceName));
     };

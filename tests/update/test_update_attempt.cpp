@@ -54,6 +54,20 @@ private slots:
         QVERIFY(!handOverAllowed(dir.path(), UpdateCheckResult{}, QDate(2024, 5, 6)));
     }
 
+    // Started by the updater after a failed try: no hand-over for that version, even without
+    // a note in the settings file.
+    void versionTriedByTheUpdater() {
+        testsupport::TempProgramDir dir;
+        qputenv(kTriedVersionVariable, "2.0");
+        const bool sameVersion =
+            handOverAllowed(dir.path(), offerOf(QStringLiteral("2.0")), QDate(2024, 5, 6));
+        const bool otherVersion =
+            handOverAllowed(dir.path(), offerOf(QStringLiteral("2.1")), QDate(2024, 5, 6));
+        qunsetenv(kTriedVersionVariable);
+        QVERIFY(!sameVersion);
+        QVERIFY(otherVersion);
+    }
+
     void recordThenClearKeepsTheOtherKeys() {
         testsupport::TempProgramDir dir;
         const QByteArray before = platform::gbk::encode(

@@ -211,6 +211,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!instanceLockHeld(), 30000);
     }
 
+    // An updater that cannot even start: the main program hands over once, and its next
+    // start the same day opens the window.
+    void missingUpdaterDoesNotLockOut() {
+        InstallBench bench;
+        const QString lumarc = bench.file(QStringLiteral("lumarc"));
+        QFile::remove(lumarc);
+        QVERIFY(QFile::copy(QStringLiteral(LUMARC_PROGRAM), lumarc));
+        QVERIFY(
+            QFile::setPermissions(lumarc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        offerOnServer(bench);
+
+        QProcess first;
+        first.start(lumarc, {});
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!instanceLockHeld()); // handed over (to nothing) before its window
+
+        QProcess second;
+        second.setStandardOutputFile(QProcess::nullDevice());
+        second.setStandardErrorFile(QProcess::nullDevice());
+        second.start(lumarc, {});
+        QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+        QCOMPARE(second.state(), QProcess::Running);
+        second.terminate();
+        QVERIFY(second.waitForFinished(30000));
+    }
+
     void signingTool() {
         QTemporaryDir dir;
         const QString secret = dir.filePath(QStringLiteral("maker.key"));
