@@ -29,6 +29,8 @@ QString checkUsage() {
         "  --timeout SECONDS   how long one page may take to load (default 30)\n"
         "  --jobs N            pages checked at once, 1 to 16 (default 1)\n"
         "  --max-delay SECONDS longest pause a script may make (default 5)\n"
+        "  --draft URL         print a fill script drafted from the page's fields (CR LF\n"
+        "                      lines; with --json each line with the text that chose it)\n"
         "  --help              this text\n"
         "\n"
         "Exit code: 0 every action found and filled as intended, 1 any not,\n"
@@ -44,8 +46,9 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), {}, QStringLiteral("N"));
     const QCommandLineOption maxDelay(QStringLiteral("max-delay"), {}, QStringLiteral("SECONDS"));
+    const QCommandLineOption draft(QStringLiteral("draft"), {}, QStringLiteral("URL"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({programDir, site, json, timeout, jobs, maxDelay, help});
+    parser.addOptions({programDir, site, json, timeout, jobs, maxDelay, draft, help});
     if (!parser.parse(arguments))
         return platform::fail(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -56,6 +59,9 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
     options.help = parser.isSet(help);
     options.json = parser.isSet(json);
     options.programDir = parser.value(programDir);
+    options.draftUrl = parser.value(draft).trimmed();
+    if (parser.isSet(draft) && options.draftUrl.isEmpty())
+        return platform::fail(QStringLiteral("--draft needs an address"));
     if (parser.isSet(programDir) && options.programDir.isEmpty())
         return platform::fail(QStringLiteral("--program-dir needs a directory"));
     for (const QString& id : parser.values(site)) {

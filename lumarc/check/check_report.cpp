@@ -100,6 +100,25 @@ QByteArray reportJson(const QList<SiteCheck>& sites) {
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+QByteArray draftJson(const QString& url, bool loaded, const QString& error,
+                     const QList<workbench::DraftLine>& draft) {
+    QJsonArray lines;
+    for (const workbench::DraftLine& d : draft) {
+        lines.append(QJsonObject{{QStringLiteral("line"), d.line},
+                                 {QStringLiteral("name"), d.name},
+                                 {QStringLiteral("field"), d.field},
+                                 {QStringLiteral("source"), d.source},
+                                 {QStringLiteral("evidence"), d.evidence}});
+    }
+    const QJsonObject root{
+        {QStringLiteral("url"), url},
+        {QStringLiteral("loaded"), loaded},
+        {QStringLiteral("error"), error},
+        {QStringLiteral("lines"), lines},
+        {QStringLiteral("script"), workbench::joinFillScript(workbench::draftLines(draft))}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
 namespace {
 
 // Long values would push the table apart; the JSON form keeps them whole.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/workbench/form_draft.h"
 #include "lumarc/workbench/placeholders.h"
 #include "lumarc/workbench/playback.h"
 
@@ -52,6 +53,11 @@ int checkExitCode(const QList<SiteCheck>& sites);
 
 QByteArray reportJson(const QList<SiteCheck>& sites);
 QString reportTable(const QList<SiteCheck>& sites);
+// A drafted script with the text that chose each line: {"url", "loaded", "error", "lines":
+// [{"line", "name", "field", "source", "evidence"}], "script"}.
+QByteArray draftJson(const QString& url, bool loaded, const QString& error,
+                     const QList<workbench::DraftLine>& draft);
+
 // "[2/5] 网站名 (id 7): 6/7 ok", written while the check runs.
 QString progressLine(const SiteCheck& site, int done, int total);
 

@@ -1,11 +1,14 @@
 #include "lumarc/check/check_options.h"
 #include "lumarc/check/check_run.h"
 #include "lumarc/check/check_sites.h"
+#include "lumarc/check/page_draft.h"
 #include "lumarc/profile/profile_store.h"
+#include "lumarc/workbench/fill_script.h"
 #include "platform/process.h"
 
 #include <QApplication>
 #include <QTextStream>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -16,6 +19,29 @@ constexpr int kBadUsage = 2;
 int fail(const QString& message) {
     QTextStream(stderr) << "lumarc-check: " << message << Qt::endl;
     return kBadUsage;
+}
+
+// Prints the script drafted from one page; 0 when the page loaded, 1 when not.
+int draft(QApplication& app, const check::CheckOptions& options) {
+    int exitCode = 1;
+    check::PageDraft page(QUrl::fromUserInput(options.draftUrl), options.timeoutSeconds);
+    QObject::connect(
+        &page, &check::PageDraft::finished, &app,
+        [&](bool loaded, const QString& error, const QList<workbench::DraftLine>& lines) {
+            QTextStream out(stdout);
+            if (options.json)
+                out << QString::fromUtf8(check::draftJson(options.draftUrl, loaded, error, lines));
+            else if (loaded)
+                out << workbench::joinFillScript(workbench::draftLines(lines));
+            if (!loaded)
+                QTextStream(stderr) << "lumarc-check: " << error << Qt::endl;
+            out.flush();
+            exitCode = loaded ? 0 : 1;
+            app.quit();
+        });
+    page.start();
+    app.exec();
+    return exitCode;
 }
 
 } // namespace
@@ -37,6 +63,9 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+
+    if (!options->draftUrl.isEmpty())
+        return draft(app, *options);
 
     const QString dir =
         options->programDir.isEmpty() ? platform::programDirectory() : options->programDir;

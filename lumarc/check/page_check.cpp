@@ -1,5 +1,6 @@
 #include "lumarc/check/page_check.h"
 
+#include "lumarc/check/quiet_page.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "platform/page_bridge_engine.h"
@@ -19,6 +20,7 @@ PageCheck::PageCheck(SiteToCheck site, profile::CompanyProfile profile, int time
     m_report.url = m_site.url;
     m_rows->replaceAll(capDelays(m_site.lines, maxDelaySeconds));
 
+    m_view->setPage(new QuietPage(m_view.get()));
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_view.get());
     const workbench::ProfileSource source = repeatableSource(m_profile);
     m_playback = std::make_unique<workbench::Playback>(

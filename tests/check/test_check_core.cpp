@@ -1,6 +1,7 @@
 #include "lumarc/check/check_options.h"
 #include "lumarc/check/check_report.h"
 #include "lumarc/workbench/fill_script.h"
+#include "lumarc/workbench/form_draft.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +142,68 @@ private slots:
         QTEST(reportedLine->ok, "ok");
         QCOMPARE(reportedLine->found, outcome == int(Outcome::Filled));
         QCOMPARE(reportedLine->row, 4);
+    }
+
+    // The draft's rules on fields described as the page bridge describes them: one row per
+    // situation, the fields as "tag|type|name|label|cell before|text before".
+    void draft_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("bound"); // "name=field" in order
+
+        QTest::newRow("chinese labels")
+            << QStringList{"INPUT|text|gsmc|公司名称：||", "INPUT|text|lxr|||联系人",
+                           "INPUT|text|sj||手机号码|",     "INPUT|email|yx|||",
+                           "INPUT|text|hym|会员名||",      "INPUT|password|mm|||"}
+            << QStringList{"gsmc=公司名称", "lxr=真实姓名", "sj=手机号码",
+                           "yx=电子邮箱",   "hym=用户名",   "mm=密码"};
+        QTest::newRow("three telephone boxes")
+            << QStringList{"INPUT|text|t1||联系电话|", "INPUT|text|t2||联系电话|",
+                           "INPUT|text|t3||联系电话|", "INPUT|text|zip||邮编|"}
+            << QStringList{"t1=区号", "t2=电话号码", "t3=分机号吗", "zip=邮政编码"};
+        QTest::newRow("one telephone box stays the number")
+            << QStringList{"INPUT|tel|tel|Phone||"} << QStringList{"tel=电话号码"};
+        QTest::newRow("label decides before the name")
+            << QStringList{"INPUT|text|company|Your name||"} << QStringList{"company=真实姓名"};
+        QTest::newRow("look-alikes left out")
+            << QStringList{"INPUT|text|code|验证码||", "INPUT|text|fn|First name||",
+                           "INPUT|text|city|City||", "INPUT|text|q|Search||",
+                           "INPUT|text|x|Anything else||"}
+            << QStringList{};
+        QTest::newRow("a password only in a password box")
+            << QStringList{"INPUT|text|pwhint|Password||", "INPUT|password|p2|Confirm||"}
+            << QStringList{"p2=密码"};
+        QTest::newRow("selects radios and nameless fields left out")
+            << QStringList{"SELECT||country|Company||", "INPUT|radio|r|Company||",
+                           "INPUT|text||Company||"}
+            << QStringList{};
+        QTest::newRow("text area takes long texts only")
+            << QStringList{"TEXTAREA||intro|公司简介||", "TEXTAREA||mail|E-mail||"}
+            << QStringList{"intro=公司简介"};
+    }
+    void draft() {
+        QFETCH(QStringList, fields);
+        QList<platform::FormField> described;
+        for (const QString& f : fields) {
+            const QStringList p = f.split(QLatin1Char('|'));
+            platform::FormField field;
+            field.tagName = p.value(0);
+            field.type = p.value(1);
+            field.name = p.value(2);
+            field.label = p.value(3);
+            field.cellBefore = p.value(4);
+            field.before = p.value(5);
+            described.append(field);
+        }
+        QStringList bound;
+        const QList<workbench::DraftLine> lines = workbench::draftScript(described);
+        for (const workbench::DraftLine& line : lines) {
+            bound << line.name + QLatin1Char('=') + line.field;
+            // Each line reads back as the action it proposes.
+            const FillAction action = workbench::parseFillAction(line.line);
+            QCOMPARE(action.name, line.name);
+            QCOMPARE(action.value, QStringLiteral("【%1】").arg(line.field));
+        }
+        QTEST(bound, "bound");
     }
 
     void capDelaysShortensOnlyLongPauses() {

@@ -49,7 +49,15 @@ class TestLumarcCheck : public QObject {
     testsupport::TempProgramDir m_dir;
     QString m_refusedUrl;
 
-    enum Site { Working = 1, Renamed = 2, Silent = 3, Refused = 4, WorkingCopy = 5, NoScript = 6 };
+    enum Site {
+        Working = 1,
+        Renamed = 2,
+        Silent = 3,
+        Refused = 4,
+        WorkingCopy = 5,
+        NoScript = 6,
+        Dialogs = 7
+    };
 
     Run check(const QStringList& args) {
         QProcess process;
@@ -89,6 +97,9 @@ private slots:
         QVERIFY(renamed != page);
         m_server.serve("/form.html", page, 200, "text/html; charset=utf-8");
         m_server.serve("/renamed.html", renamed, 200, "text/html; charset=utf-8");
+        m_server.serve("/dialogs.html",
+                       "<input name=a><script>alert('x'); confirm('y'); prompt('z');</script>", 200,
+                       "text/html; charset=utf-8");
 
         // A port that nobody listens on any more.
         {
@@ -115,12 +126,14 @@ private slots:
             QString url;
             QString script;
         };
-        const QList<Row> rows{{Working, "示例一", base + "/form.html", script},
-                              {Renamed, "改名", base + "/renamed.html", script},
-                              {Silent, "无应答", m_silent.baseUrl() + "/form.html", script},
-                              {Refused, "拒绝", m_refusedUrl, script},
-                              {WorkingCopy, "示例二", base + "/form.html", script},
-                              {NoScript, "无脚本", base + "/form.html", QString()}};
+        const QList<Row> rows{
+            {Working, "示例一", base + "/form.html", script},
+            {Renamed, "改名", base + "/renamed.html", script},
+            {Silent, "无应答", m_silent.baseUrl() + "/form.html", script},
+            {Refused, "拒绝", m_refusedUrl, script},
+            {WorkingCopy, "示例二", base + "/form.html", script},
+            {NoScript, "无脚本", base + "/form.html", QString()},
+            {Dialogs, "弹窗", base + "/dialogs.html", "<name='a' type='text' value='v'/>\r\n"}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -174,6 +187,14 @@ private slots:
         QVERIFY(table.err.contains("[1/1]"));
     }
 
+    // Nobody is there to close a dialog: the page's alert, confirm and prompt must not hold
+    // the check.
+    void pageDialogsDoNotHoldTheCheck() {
+        const Run run = check({"--site", "7", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(site(run, 0).value("actions").toArray().size(), 1);
+    }
+
     void pageThatNeverLoads_data() {
         QTest::addColumn<int>("id");
         QTest::newRow("server never answers") << int(Silent);
@@ -213,7 +234,31 @@ private slots:
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7}));
+    }
+
+    // The drafted script as stored (CR LF lines), and with --json each line's evidence.
+    void draftOfAPage() {
+        const Run text = check({"--draft", m_server.baseUrl() + "/form.html"});
+        QCOMPARE(text.exitCode, 0);
+        const QString script = QString::fromUtf8(text.out);
+        QVERIFY(script.endsWith("\r\n"));
+        QVERIFY(script.contains(
+            "<name='tx_escmidusermgm_profile[company]' type='text' value='【公司名称】'/>\r\n"));
+        QVERIFY(!script.contains("givenname")); // a first name is left out
+
+        const Run json = check({"--draft", m_server.baseUrl() + "/form.html", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray lines = json.report.value("lines").toArray();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(json.report.value("script").toString(), script);
+        const QJsonObject first = lines.at(0).toObject();
+        QCOMPARE(first.value("field").toString(), QStringLiteral("公司名称"));
+        QCOMPARE(first.value("source").toString(), QStringLiteral("label"));
+
+        const Run unreachable = check({"--draft", m_refusedUrl, "--timeout", "3"});
+        QCOMPARE(unreachable.exitCode, 1);
+        QVERIFY(unreachable.out.isEmpty());
     }
 
     void badUsage_data() {
@@ -221,6 +266,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--frobnicate"};
         QTest::newRow("jobs zero") << QStringList{"--jobs", "0"};
         QTest::newRow("unknown site") << QStringList{"--site", "99"};
+        QTest::newRow("empty draft address") << QStringList{"--draft", ""};
         QTest::newRow("no database") << QStringList{"--program-dir", "/nonexistent/dir"};
     }
     void badUsage() {
