@@ -20,7 +20,7 @@ const QList<FieldRule>& fieldRules() {
                  u"(?<![a-z])answer(?![a-z])")},
         {QStringLiteral("密码提示问题"),
          anyCase(u"提示问题|密码问题|安全问题|密保问题|security.?question|secret.?question|"
-                 u"password.?question|password.?hint|hint.?question")},
+                 u"password.?question|password.?hint|hint.?question|(?<![a-z])question(?![a-z])")},
         {QStringLiteral("电子邮箱"),
          anyCase(u"邮箱|电子邮件|e-?mail|(?<![a-z])mail(?![a-z])|courriel|correo|"
                  u"adres e-?mail")},
