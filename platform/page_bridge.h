@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,21 @@ struct ElementValue {
     QString value;
     int selectedIndex = -1;
     bool checked = false;
+};
+
+// A visible, enabled form field and the texts around it that say what it is for.
+struct FormField {
+    QString tagName;
+    QString type;
+    QString name;
+    QString id;
+    QString placeholder;
+    QString ariaLabel;
+    QString title;
+    QString label;      // its label element (by for, or by nesting), or aria-labelledby
+    QString cellBefore; // the table cell before the field's cell
+    QString cellAfter;  // and the one after it
+    QString before;     // the text right before it
 };
 
 // A walk over the document body's elements of one tag, in document order. Elements whose type
@@ -86,6 +102,9 @@ public:
     virtual void selectOption(const QString& key, int index,
                               std::function<void(SelectState)> done) = 0;
     virtual void readValue(const QString& handle, std::function<void(ElementValue)> done) = 0;
+    // The page's visible, enabled fields that a script can fill, in document order. A bridge
+    // that cannot list them answers none.
+    virtual void describeFields(std::function<void(QList<FormField>)> done) { done({}); }
 };
 
 } // namespace platform

@@ -70,6 +70,86 @@
         }
     }
 
+    // Visible text of a node, in one line.
+    function textOf(node) {
+        const text = node ? (node.innerText !== undefined ? node.innerText : node.textContent) : '';
+        return (text || '').replace(/\s+/g, ' ').trim();
+    }
+
+    function isShown(el) {
+        if (el.disabled || el.readOnly)
+            return false;
+        const style = getComputedStyle(el);
+        if (style.visibility === 'hidden' || style.display === 'none')
+            return false;
+        const box = el.getBoundingClientRect();
+        return box.width > 0 && box.height > 0;
+    }
+
+    // The text of a label element without the text of the fields inside it.
+    function labelText(label) {
+        const copy = label.cloneNode(true);
+        for (const inner of copy.querySelectorAll('select, textarea, option, script, style'))
+            inner.remove();
+        return textOf(copy);
+    }
+
+    // The table cell next to the field's own cell, when the field sits in a table.
+    function cellBeside(el, forward) {
+        const cell = el.closest('td, th');
+        if (!cell)
+            return '';
+        let next = forward ? cell.nextElementSibling : cell.previousElementSibling;
+        while (next && textOf(next) === '')
+            next = forward ? next.nextElementSibling : next.previousElementSibling;
+        return next && !next.querySelector('input, select, textarea') ? textOf(next) : '';
+    }
+
+    // The text right before the field: preceding siblings, else those of its parents, stopping
+    // at the previous form field.
+    function textBefore(el) {
+        let node = el;
+        for (let depth = 0; node && depth < 3; ++depth, node = node.parentElement) {
+            let text = '';
+            for (let s = node.previousSibling; s; s = s.previousSibling) {
+                if (s.nodeType === Node.ELEMENT_NODE &&
+                    (isFormElement(s) || s.querySelector('input, select, textarea')))
+                    break;
+                const piece = s.nodeType === Node.TEXT_NODE ? s.textContent : textOf(s);
+                text = (piece || '').replace(/\s+/g, ' ').trim() + ' ' + text;
+                if (text.trim().length > 40)
+                    break;
+            }
+            if (text.trim() !== '')
+                return text.trim().slice(-40);
+        }
+        return '';
+    }
+
+    function describeField(el) {
+        let label = '';
+        if (el.labels && el.labels.length)
+            label = labelText(el.labels[0]);
+        const labelledBy = el.getAttribute('aria-labelledby');
+        if (!label && labelledBy) {
+            label = labelledBy.split(/\s+/).map((id) => textOf(document.getElementById(id)))
+                .join(' ').trim();
+        }
+        return {
+            tagName: el.tagName,
+            type: el.tagName === 'INPUT' ? el.type : '',
+            name: el.getAttribute('name') || '',
+            id: el.id,
+            placeholder: el.getAttribute('placeholder') || '',
+            ariaLabel: el.getAttribute('aria-label') || '',
+            title: el.title || '',
+            label: label,
+            cellBefore: cellBeside(el, false),
+            cellAfter: cellBeside(el, true),
+            before: textBefore(el),
+        };
+    }
+
     const operations = {
         hitTest(x, y) {
             const el = document.elementFromPoint(x, y);
@@ -167,6 +247,23 @@
             fire(el, 'input');
             fire(el, 'change');
             return selectState(el);
+        },
+
+        // The page's visible, enabled form fields that a script can fill, in document order.
+        describeFields() {
+            const fields = [];
+            const body = document.body;
+            if (!body)
+                return fields;
+            for (const el of body.querySelectorAll('input, select, textarea')) {
+                if (el.tagName === 'INPUT' &&
+                    ['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'file', 'range',
+                     'color'].includes(el.type))
+                    continue;
+                if (isShown(el))
+                    fields.push(describeField(el));
+            }
+            return fields;
         },
 
         readValue(handle) {

@@ -205,4 +205,20 @@ void EnginePageBridge::readValue(const QString& handle, std::function<void(Eleme
     });
 }
 
+void EnginePageBridge::describeFields(std::function<void(QList<FormField>)> done) {
+    call("describeFields", {}, [done = std::move(done)](const QVariant& v) {
+        QList<FormField> fields;
+        for (const QVariant& item : v.toList()) {
+            const QVariantMap m = item.toMap();
+            const auto text = [&m](const char* key) {
+                return m.value(QString::fromLatin1(key)).toString();
+            };
+            fields.append({text("tagName"), text("type"), text("name"), text("id"),
+                           text("placeholder"), text("ariaLabel"), text("title"), text("label"),
+                           text("cellBefore"), text("cellAfter"), text("before")});
+        }
+        done(fields);
+    });
+}
+
 } // namespace platform

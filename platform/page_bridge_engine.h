@@ -41,6 +41,7 @@ public:
     void selectOption(const QString& key, int index,
                       std::function<void(SelectState)> done) override;
     void readValue(const QString& handle, std::function<void(ElementValue)> done) override;
+    void describeFields(std::function<void(QList<FormField>)> done) override;
 
     // Calls sent and not yet answered.
     int pendingCalls() const { return int(m_calls.size()); }

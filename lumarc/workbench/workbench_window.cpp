@@ -13,6 +13,7 @@
 #include "lumarc/workbench/binding_menu.h"
 #include "lumarc/workbench/fill_script.h"
 #include "lumarc/workbench/fill_script_store.h"
+#include "lumarc/workbench/form_draft.h"
 #include "lumarc/workbench/new_window_catcher.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
@@ -31,6 +32,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -177,6 +179,9 @@ void WorkbenchWindow::buildFillGroup() {
                             139, 88, 24);
     auto* play = makeButton(group, QStringLiteral("执行动作_按钮"), QStringLiteral("测试动作"), 98,
                             139, 95, 24);
+    // In the free space right of "插入延时动作：", above the pause row.
+    auto* draft = makeButton(group, QStringLiteral("自动识别_按钮"), QStringLiteral("自动识别"),
+                             112, 88, 82, 21);
 
     m_bindingMenu = new BindingMenu(this);
     connect(bind, &QPushButton::clicked, m_bindingMenu, &BindingMenu::popupAtCursor);
@@ -186,6 +191,7 @@ void WorkbenchWindow::buildFillGroup() {
     connect(delay, &QPushButton::clicked, this, &WorkbenchWindow::onInsertDelay);
     connect(save, &QPushButton::clicked, this, &WorkbenchWindow::onSaveScript);
     connect(play, &QPushButton::clicked, this, &WorkbenchWindow::onPlay);
+    connect(draft, &QPushButton::clicked, this, &WorkbenchWindow::onDraft);
 }
 
 void WorkbenchWindow::buildProbe() {
@@ -415,6 +421,22 @@ void WorkbenchWindow::onSaveScript() {
     const platform::Status saved =
         saveFillScript(m_context.databasePath(), m_siteId, m_rows->lines());
     setStatus(saveFillScriptMessage(m_siteId, saved));
+}
+
+void WorkbenchWindow::onDraft() {
+    // The draft replaces the list like a loaded script; nothing is stored until "保存配置".
+    QPointer<WorkbenchWindow> self(this);
+    m_bridge->describeFields([self](QList<platform::FormField> fields) {
+        if (!self)
+            return;
+        const QList<DraftLine> draft = draftScript(fields);
+        if (draft.isEmpty()) {
+            self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
+            return;
+        }
+        self->m_rows->replaceAll(draftLines(draft));
+        self->setStatus(QStringLiteral("自动识别：%1 个动作，请检查后保存配置").arg(draft.size()));
+    });
 }
 
 void WorkbenchWindow::onPlay() {

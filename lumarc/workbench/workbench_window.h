@@ -124,6 +124,7 @@ private:
     void onInsertDelay();
     void onSaveScript();
     void onPlay();
+    void onDraft();
     void onPlayed(const QList<ActionResult>& results);
     void setStatus(const QString& text);
 

@@ -185,6 +185,7 @@ private slots:
         QTest::newRow("next") << "下一个_按钮" << QRect(135, 461, 56, 28);
         QTest::newRow("action list") << "高级表格1" << QRect(0, 500, 484, 170);
         QTest::newRow("fill group") << "自动填表设置_分组框" << QRect(488, 501, 200, 170);
+        QTest::newRow("draft") << "自动识别_按钮" << QRect(112, 88, 82, 21);
         QTest::newRow("probe icon") << "图片框_拖动图标" << QRect(692, 517, 195, 153);
         QTest::newRow("status") << "状态文本_标签" << QRect(2, 676, 296, 13);
         QTest::newRow("progress") << "进度条" << QRect(302, 673, 98, 18);
@@ -385,6 +386,24 @@ private slots:
         QCOMPARE(done.size(), 1);
         QTest::qWait(500);
         QCOMPARE(done.size(), 1);
+    }
+
+    // "自动识别" fills the list with a draft of the page's fields and stores nothing.
+    void draftsTheList() {
+        loadPage(QStringLiteral("register.html"));
+        m_window->setCurrentSiteId(3);
+        const QString stored = storedScript(m_context.databasePath());
+        click(u"自动识别_按钮");
+        QVERIFY(QTest::qWaitFor([this] { return m_window->actionRows().count() > 0; }, 5000));
+        QCOMPARE(m_window->actionRows().lines(),
+                 (QStringList{"<name='username' type='text' value='【用户名】'/>",
+                              "<name='pwd' type='password' value='【密码】'/>",
+                              "<name='company' type='text' value='【公司名称】'/>",
+                              "<name='contact' type='text' value='【真实姓名】'/>",
+                              "<name='email' type='text' value='【电子邮箱】'/>",
+                              "<name='intro' type='TEXTAREA' value='【公司简介】'/>"}));
+        QCOMPARE(status(), QStringLiteral("自动识别：6 个动作，请检查后保存配置"));
+        QCOMPARE(storedScript(m_context.databasePath()), stored);
     }
 
     // "半自动注册" opens the workbench modally; playback types the profile page's texts as

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace check {
+
+// What the command line asks for.
+struct CheckOptions {
+    QString programDir; // empty: the directory of the executable
+    QList<int> siteIds; // empty: every site with a fill script
+    bool json = false;
+    int timeoutSeconds = 30; // per page load
+    int jobs = 1;            // pages checked at once
+    int maxDelaySeconds = 5; // recorded pauses are shortened to this
+    bool help = false;
+    QString draftUrl; // set: print a drafted script for this page instead of checking
+};
+
+inline constexpr int kMaxJobs = 16;
+
+// Reads the arguments (the program name first, as in argv). A failure names the bad argument.
+platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments);
+
+QString checkUsage();
+
+} // namespace check

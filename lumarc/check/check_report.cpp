@@ -1,0 +1,180 @@
+#include "lumarc/check/check_report.h"
+
+#include "lumarc/workbench/fill_script.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace check {
+
+using workbench::ActionResult;
+using workbench::FillAction;
+
+bool SiteCheck::ok() const {
+    return loaded && error.isEmpty() &&
+           std::all_of(actions.begin(), actions.end(), [](const ActionCheck& a) { return a.ok; });
+}
+
+workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile) {
+    return {profile, [](int) { return 0; }};
+}
+
+QString intendedValue(const FillAction& action, const workbench::ProfileSource& source) {
+    if (action.type == workbench::kTypeSelect) {
+        // Playback reads the index before the first comma; without a comma it is 0.
+        const qsizetype comma = action.value.indexOf(QLatin1Char(','));
+        return QString::number(comma < 0 ? 0 : workbench::leadingNumber(action.value.left(comma)));
+    }
+    if (action.type == workbench::kTypeRadio)
+        return QStringLiteral("checked");
+    return workbench::expandPlaceholders(action.value, source);
+}
+
+std::optional<ActionCheck> actionCheck(const ActionResult& result,
+                                       const workbench::ProfileSource& source) {
+    using Outcome = ActionResult::Outcome;
+    if (result.outcome != Outcome::Filled && result.outcome != Outcome::NotFound)
+        return std::nullopt;
+    ActionCheck check;
+    check.row = result.row;
+    check.name = result.action.name;
+    check.type = result.action.type;
+    check.intended = intendedValue(result.action, source);
+    check.found = result.outcome == Outcome::Filled;
+    if (check.found) {
+        if (check.type == workbench::kTypeSelect)
+            check.value = QString::number(result.selectedIndex);
+        else if (check.type == workbench::kTypeRadio)
+            check.value = result.checked ? QStringLiteral("checked") : QString();
+        else
+            check.value = result.value;
+    }
+    check.ok = check.found && check.value == check.intended;
+    return check;
+}
+
+QStringList capDelays(const QStringList& lines, int maxSeconds) {
+    QStringList capped;
+    capped.reserve(lines.size());
+    for (const QString& line : lines) {
+        const FillAction action = workbench::parseFillAction(line);
+        if (action.type == workbench::kTypeDelay &&
+            workbench::leadingNumber(action.value) > maxSeconds)
+            capped.append(workbench::formatDelayAction(QString::number(maxSeconds)));
+        else
+            capped.append(line);
+    }
+    return capped;
+}
+
+int checkExitCode(const QList<SiteCheck>& sites) {
+    return std::all_of(sites.begin(), sites.end(), [](const SiteCheck& s) { return s.ok(); }) ? 0
+                                                                                              : 1;
+}
+
+QByteArray reportJson(const QList<SiteCheck>& sites) {
+    QJsonArray siteArray;
+    for (const SiteCheck& site : sites) {
+        QJsonArray actions;
+        for (const ActionCheck& a : site.actions) {
+            actions.append(QJsonObject{{QStringLiteral("row"), a.row},
+                                       {QStringLiteral("name"), a.name},
+                                       {QStringLiteral("type"), a.type},
+                                       {QStringLiteral("intended"), a.intended},
+                                       {QStringLiteral("found"), a.found},
+                                       {QStringLiteral("value"), a.value},
+                                       {QStringLiteral("ok"), a.ok}});
+        }
+        siteArray.append(QJsonObject{{QStringLiteral("id"), site.id},
+                                     {QStringLiteral("name"), site.name},
+                                     {QStringLiteral("url"), site.url},
+                                     {QStringLiteral("loaded"), site.loaded},
+                                     {QStringLiteral("error"), site.error},
+                                     {QStringLiteral("actions"), actions}});
+    }
+    const QJsonObject root{{QStringLiteral("ok"), checkExitCode(sites) == 0},
+                           {QStringLiteral("sites"), siteArray}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray draftJson(const QString& url, bool loaded, const QString& error,
+                     const QList<workbench::DraftLine>& draft) {
+    QJsonArray lines;
+    for (const workbench::DraftLine& d : draft) {
+        lines.append(QJsonObject{{QStringLiteral("line"), d.line},
+                                 {QStringLiteral("name"), d.name},
+                                 {QStringLiteral("field"), d.field},
+                                 {QStringLiteral("source"), d.source},
+                                 {QStringLiteral("evidence"), d.evidence}});
+    }
+    const QJsonObject root{
+        {QStringLiteral("url"), url},
+        {QStringLiteral("loaded"), loaded},
+        {QStringLiteral("error"), error},
+        {QStringLiteral("lines"), lines},
+        {QStringLiteral("script"), workbench::joinFillScript(workbench::draftLines(draft))}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+// Long values would push the table apart; the JSON form keeps them whole.
+QString cell(const QString& text) {
+    constexpr int kWidth = 24;
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (flat.size() > kWidth)
+        flat = flat.left(kWidth - 1) + QChar(0x2026);
+    return flat;
+}
+
+} // namespace
+
+QString reportTable(const QList<SiteCheck>& sites) {
+    QString out;
+    int failedSites = 0;
+    for (const SiteCheck& site : sites) {
+        out += QStringLiteral("%1  %2 (id %3)  %4\n")
+                   .arg(site.ok() ? QStringLiteral("OK  ") : QStringLiteral("FAIL"), site.name)
+                   .arg(site.id)
+                   .arg(site.url);
+        if (!site.ok())
+            ++failedSites;
+        if (!site.error.isEmpty())
+            out += QStringLiteral("      %1\n").arg(site.error);
+        for (const ActionCheck& a : site.actions) {
+            const QString state = !a.found ? QStringLiteral("not found")
+                                  : a.ok   ? QStringLiteral("ok")
+                                           : QStringLiteral("differs");
+            out += QStringLiteral("  %1  %2  %3  %4  intended %5  holds %6\n")
+                       .arg(a.row, 4)
+                       .arg(state, -9)
+                       .arg(cell(a.type), -8)
+                       .arg(cell(a.name), -24)
+                       .arg(cell(a.intended), -24)
+                       .arg(cell(a.value));
+        }
+    }
+    out +=
+        QStringLiteral("%1 of %2 sites passed\n").arg(sites.size() - failedSites).arg(sites.size());
+    return out;
+}
+
+QString progressLine(const SiteCheck& site, int done, int total) {
+    const auto okActions = std::count_if(site.actions.begin(), site.actions.end(),
+                                         [](const ActionCheck& a) { return a.ok; });
+    const QString state = site.error.isEmpty()
+                              ? QStringLiteral("%1/%2 ok").arg(okActions).arg(site.actions.size())
+                              : site.error;
+    return QStringLiteral("[%1/%2] %3 (id %4): %5")
+        .arg(done)
+        .arg(total)
+        .arg(site.name)
+        .arg(site.id)
+        .arg(state);
+}
+
+} // namespace check

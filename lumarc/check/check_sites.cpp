@@ -1,0 +1,54 @@
+#include "lumarc/check/check_sites.h"
+
+#include "lumarc/store/database.h"
+#include "lumarc/store/statements.h"
+#include "lumarc/workbench/fill_script.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace check {
+
+platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
+                                                      const QList<int>& ids) {
+    store::DbConnection db;
+    if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
+        return platform::fail(opened.reason());
+    store::DbRecordSet rows = db.query(store::sql::kAllSites);
+    QList<SiteToCheck> all;
+    while (rows.next()) {
+        SiteToCheck site;
+        site.id = int(rows.getInt(QStringLiteral("网站id")));
+        site.name = rows.getText(QStringLiteral("网站名称"));
+        site.url = rows.getText(QStringLiteral("网站注册地址")).trimmed();
+        site.lines = workbench::splitFillScript(rows.getText(QStringLiteral("注册配置脚本")));
+        all.append(site);
+    }
+    if (rows.failed())
+        return platform::fail(rows.error());
+
+    if (ids.isEmpty()) {
+        QList<SiteToCheck> withScript;
+        for (const SiteToCheck& site : all) {
+            if (std::any_of(site.lines.begin(), site.lines.end(),
+                            [](const QString& line) { return !line.trimmed().isEmpty(); }))
+                withScript.append(site);
+        }
+        std::sort(withScript.begin(), withScript.end(),
+                  [](const SiteToCheck& a, const SiteToCheck& b) { return a.id < b.id; });
+        return withScript;
+    }
+    QHash<int, SiteToCheck> byId;
+    for (const SiteToCheck& site : all)
+        byId.insert(site.id, site);
+    QList<SiteToCheck> chosen;
+    for (int id : ids) {
+        if (!byId.contains(id))
+            return platform::fail(QStringLiteral("no site with id %1").arg(id));
+        chosen.append(byId.value(id));
+    }
+    return chosen;
+}
+
+} // namespace check

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace check {
+
+// One site to check: where its form is and the script that fills it.
+struct SiteToCheck {
+    int id = 0;
+    QString name;
+    QString url;
+    QStringList lines;
+};
+
+// With no ids, every site whose script has an action line, by id; otherwise the named sites in
+// the order given, with or without a script. A failure when the database cannot be read to
+// its end or an id names no site.
+platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
+                                                      const QList<int>& ids);
+
+} // namespace check

@@ -1,0 +1,101 @@
+#include "lumarc/check/check_options.h"
+#include "lumarc/check/check_run.h"
+#include "lumarc/check/check_sites.h"
+#include "lumarc/check/page_draft.h"
+#include "lumarc/profile/profile_store.h"
+#include "lumarc/workbench/fill_script.h"
+#include "platform/process.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "lumarc-check: " << message << Qt::endl;
+    return kBadUsage;
+}
+
+// Prints the script drafted from one page; 0 when the page loaded, 1 when not.
+int draft(QApplication& app, const check::CheckOptions& options) {
+    int exitCode = 1;
+    check::PageDraft page(QUrl::fromUserInput(options.draftUrl), options.timeoutSeconds);
+    QObject::connect(
+        &page, &check::PageDraft::finished, &app,
+        [&](bool loaded, const QString& error, const QList<workbench::DraftLine>& lines) {
+            QTextStream out(stdout);
+            if (options.json)
+                out << QString::fromUtf8(check::draftJson(options.draftUrl, loaded, error, lines));
+            else if (loaded)
+                out << workbench::joinFillScript(workbench::draftLines(lines));
+            if (!loaded)
+                QTextStream(stderr) << "lumarc-check: " << error << Qt::endl;
+            out.flush();
+            exitCode = loaded ? 0 : 1;
+            app.quit();
+        });
+    page.start();
+    app.exec();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto options = check::parseCheckOptions(arguments);
+    if (!options)
+        return fail(options.reason() + QStringLiteral("\n\n") + check::checkUsage());
+    if (options->help) {
+        QTextStream(stdout) << check::checkUsage();
+        return 0;
+    }
+
+    // Headless unless the caller chose a display platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    if (!options->draftUrl.isEmpty())
+        return draft(app, *options);
+
+    const QString dir =
+        options->programDir.isEmpty() ? platform::programDirectory() : options->programDir;
+    const QString database = platform::programFile(dir, QStringLiteral("dat.db"));
+    auto sites = check::readSitesToCheck(database, options->siteIds);
+    if (!sites)
+        return fail(QStringLiteral("cannot read %1: %2").arg(database, sites.reason()));
+    auto profile = profile::loadCompanyProfile(database);
+    if (!profile)
+        return fail(QStringLiteral("cannot read the company profile in %1: %2")
+                        .arg(database, profile.reason()));
+
+    check::CheckRun run(std::move(sites).value(), std::move(profile).value(), options->jobs,
+                        options->timeoutSeconds, options->maxDelaySeconds);
+    run.onProgress = [](const check::SiteCheck& site, int done, int total) {
+        QTextStream(stderr) << check::progressLine(site, done, total) << Qt::endl;
+    };
+    int exitCode = 1;
+    QObject::connect(&run, &check::CheckRun::finished, &app,
+                     [&](const QList<check::SiteCheck>& report) {
+                         QTextStream out(stdout);
+                         if (options->json)
+                             out << QString::fromUtf8(check::reportJson(report));
+                         else
+                             out << check::reportTable(report);
+                         out.flush();
+                         exitCode = check::checkExitCode(report);
+                         app.quit();
+                     });
+    run.start();
+    app.exec();
+    return exitCode;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "lumarc/workbench/form_draft.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QWebEngineView;
+
+namespace platform {
+class EnginePageBridge;
+}
+
+namespace check {
+
+// Drafts a fill script from one page: loads it in a view that is never shown and binds its
+// fields through the page bridge. A page that does not load in time ends with an error.
+class PageDraft : public QObject {
+    Q_OBJECT
+public:
+    PageDraft(QUrl url, int timeoutSeconds, QObject* parent = nullptr);
+    ~PageDraft() override;
+
+    void start();
+
+signals:
+    void finished(bool loaded, const QString& error, const QList<workbench::DraftLine>& draft);
+
+private:
+    void finish(bool loaded, const QString& error, const QList<workbench::DraftLine>& draft);
+
+    QUrl m_url;
+    int m_timeoutSeconds;
+    QTimer m_loadTimeout;
+    bool m_done = false;
+    bool m_loadAnswered = false;
+    std::unique_ptr<QWebEngineView> m_view;
+    std::unique_ptr<platform::EnginePageBridge> m_bridge;
+};
+
+} // namespace check

@@ -1,0 +1,282 @@
+#include "lumarc/profile/profile_store.h"
+#include "lumarc/store/database.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
+#include "tests/workbench/corpus_recorder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+const QString kPage = QStringLiteral("009_escmid_register.html");
+
+// A script recorded on the page: texts with placeholders, a long pause, a select, a radio
+// group and a password.
+const QStringList kScript{
+    "<name='tx_escmidusermgm_profile[company]' type='text' value='【公司名称】有限公司'/>",
+    "<name='tx_escmidusermgm_profile[tx_escmidusermgm_givenname]' type='text' value='【用户名】'/>",
+    "<name='tx_escmidusermgm_profile[zip]' type='text' value='【邮政编码】'/>",
+    "<name='延时' type='delay' value='60'/>",
+    "<name='tx_escmidusermgm_profile[country]' type='SELECT' value='3,x'/>",
+    "<name='tx_escmidusermgm_profile[tx_escmidusermgm_gender]' type='radio' value='m'/>",
+    "<name='pass' type='password' value='【密码】'/>",
+    "<name='tx_escmidusermgm_profile[email]' type='text' value='【电子邮箱】'/>",
+};
+
+struct Run {
+    int exitCode = -1;
+    QJsonObject report;
+    QByteArray out;
+    QByteArray err;
+    qint64 ms = 0;
+};
+
+} // namespace
+
+class TestLumarcCheck : public QObject {
+    Q_OBJECT
+
+    testsupport::LocalHttpServer m_server;
+    testsupport::SilentServer m_silent;
+    testsupport::TempProgramDir m_dir;
+    QString m_refusedUrl;
+
+    enum Site {
+        Working = 1,
+        Renamed = 2,
+        Silent = 3,
+        Refused = 4,
+        WorkingCopy = 5,
+        NoScript = 6,
+        Dialogs = 7
+    };
+
+    Run check(const QStringList& args) {
+        QProcess process;
+        const QString program =
+            QDir(testsupport::binaryDir()).filePath(QStringLiteral("bin/lumarc-check"));
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, QStringList{"--program-dir", m_dir.path()} + args);
+        Run run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.ms = clock.elapsed();
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        run.report = QJsonDocument::fromJson(run.out).object();
+        return run;
+    }
+
+    static QJsonObject site(const Run& run, int index) {
+        return run.report.value("sites").toArray().at(index).toObject();
+    }
+
+private slots:
+    void initTestCase() {
+        const QString pagePath = QDir(workbenchtests::corpusDir()).filePath(kPage);
+        QFile file(pagePath);
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("the page corpus is not available");
+        const QByteArray page = file.readAll();
+        QByteArray renamed = page;
+        renamed.replace("name=\"tx_escmidusermgm_profile[zip]\"",
+                        "name=\"tx_escmidusermgm_profile[postcode]\"");
+        QVERIFY(renamed != page);
+        m_server.serve("/form.html", page, 200, "text/html; charset=utf-8");
+        m_server.serve("/renamed.html", renamed, 200, "text/html; charset=utf-8");
+        m_server.serve("/dialogs.html",
+                       "<input name=a><script>alert('x'); confirm('y'); prompt('z');</script>", 200,
+                       "text/html; charset=utf-8");
+
+        // A port that nobody listens on any more.
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            m_refusedUrl = QStringLiteral("http://127.0.0.1:%1/form.html").arg(probe.serverPort());
+        }
+
+        const QString db = m_dir.createDatabase();
+        profile::CompanyProfile profile;
+        profile.alternateNames = {"hd2026", "other"};
+        profile.companyName = "华达贸易";
+        profile.postcode = "100080";
+        profile.password = "Pw123456";
+        profile.email = "info@huada.example";
+        QVERIFY(profile::loadCompanyProfile(db).ok());
+        QVERIFY(profile::saveCompanyProfile(db, profile).ok());
+
+        const QString script = kScript.join("\r\n") + "\r\n";
+        const QString base = m_server.baseUrl();
+        struct Row {
+            int id;
+            QString name;
+            QString url;
+            QString script;
+        };
+        const QList<Row> rows{
+            {Working, "示例一", base + "/form.html", script},
+            {Renamed, "改名", base + "/renamed.html", script},
+            {Silent, "无应答", m_silent.baseUrl() + "/form.html", script},
+            {Refused, "拒绝", m_refusedUrl, script},
+            {WorkingCopy, "示例二", base + "/form.html", script},
+            {NoScript, "无脚本", base + "/form.html", QString()},
+            {Dialogs, "弹窗", base + "/dialogs.html", "<name='a' type='text' value='v'/>\r\n"}};
+        store::DbConnection conn;
+        QVERIFY(conn.open(db).ok());
+        for (const Row& r : rows)
+            QVERIFY(conn.execute("insert into 网站表(网站id,网站名称,网站注册地址,注册配置脚本) "
+                                 "values(?1,?2,?3,?4)",
+                                 {r.id, r.name, r.url, r.script})
+                        .ok());
+    }
+
+    // Every element action found and holding its value; the pause shortened; the user name
+    // the first alternate one.
+    void workingScriptPasses() {
+        const Run run = check({"--site", "1", "--json", "--max-delay", "1"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.report.value("ok").toBool(), true);
+        const QJsonObject s = site(run, 0);
+        QCOMPARE(s.value("id").toInt(), 1);
+        QCOMPARE(s.value("loaded").toBool(), true);
+        QCOMPARE(s.value("error").toString(), QString());
+        const QJsonArray actions = s.value("actions").toArray();
+        QCOMPARE(actions.size(), kScript.size() - 1); // the pause is no element
+        QStringList held;
+        for (const QJsonValue& a : actions) {
+            QVERIFY2(a["found"].toBool() && a["ok"].toBool(), qPrintable(a["name"].toString()));
+            held << a["value"].toString();
+        }
+        QCOMPARE(held, (QStringList{"华达贸易有限公司", "hd2026", "100080", "3", "checked",
+                                    "Pw123456", "info@huada.example"}));
+        QVERIFY2(run.ms < 50000, "the 60 s pause was not shortened");
+    }
+
+    // Exactly the action of the renamed field is missing; the table says so too.
+    void renamedFieldIsReported() {
+        const Run run = check({"--site", "2", "--json", "--max-delay", "0"});
+        QCOMPARE(run.exitCode, 1);
+        const QJsonArray actions = site(run, 0).value("actions").toArray();
+        QStringList missing;
+        for (const QJsonValue& a : actions) {
+            if (!a["found"].toBool())
+                missing << a["name"].toString();
+            else
+                QVERIFY(a["ok"].toBool());
+        }
+        QCOMPARE(missing, QStringList{"tx_escmidusermgm_profile[zip]"});
+        QCOMPARE(actions.at(2)["row"].toInt(), 3);
+
+        const Run table = check({"--site", "2", "--max-delay", "0"});
+        QCOMPARE(table.exitCode, 1);
+        QVERIFY(table.out.contains("FAIL"));
+        QVERIFY(table.out.contains("not found"));
+        QVERIFY(table.err.contains("[1/1]"));
+    }
+
+    // Nobody is there to close a dialog: the page's alert, confirm and prompt must not hold
+    // the check.
+    void pageDialogsDoNotHoldTheCheck() {
+        const Run run = check({"--site", "7", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(site(run, 0).value("actions").toArray().size(), 1);
+    }
+
+    void pageThatNeverLoads_data() {
+        QTest::addColumn<int>("id");
+        QTest::newRow("server never answers") << int(Silent);
+        QTest::newRow("connection refused") << int(Refused);
+    }
+    void pageThatNeverLoads() {
+        QFETCH(int, id);
+        const Run run = check({"--site", QString::number(id), "--json", "--timeout", "3"});
+        QCOMPARE(run.exitCode, 1);
+        const QJsonObject s = site(run, 0);
+        QCOMPARE(s.value("loaded").toBool(true), false);
+        QVERIFY(!s.value("error").toString().isEmpty());
+        QVERIFY(s.value("actions").toArray().isEmpty());
+        // Three seconds of time-out plus the engine's start, far below the default 30 s.
+        QVERIFY2(run.ms < 25000, qPrintable(QString::number(run.ms)));
+    }
+
+    // Sites finish in any order with two pages at once; the report keeps the sites' order.
+    void twoJobsGiveTheSameReport() {
+        const QStringList sites{"--site", "5",           "--site", "2",      "--site",
+                                "4",      "--site",      "1",      "--site", "6",
+                                "--json", "--max-delay", "0"};
+        const Run one = check(sites + QStringList{"--jobs", "1"});
+        const Run two = check(sites + QStringList{"--jobs", "2"});
+        QCOMPARE(one.exitCode, 1);
+        QCOMPARE(two.exitCode, 1);
+        QCOMPARE(one.report.value("sites").toArray().size(), 5);
+        QCOMPARE(site(one, 4).value("error").toString().isEmpty(), false); // no script
+        QCOMPARE(two.report, one.report);
+    }
+
+    // Without --site, only sites with a script are checked (the no-script site is left out).
+    void defaultChecksSitesWithScripts() {
+        // The two unreachable sites make this one slow only by their time-out.
+        const Run run = check({"--json", "--timeout", "2", "--max-delay", "0", "--jobs", "3"});
+        QCOMPARE(run.exitCode, 1);
+        QList<int> ids;
+        for (const QJsonValue& s : run.report.value("sites").toArray())
+            ids << s["id"].toInt();
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7}));
+    }
+
+    // The drafted script as stored (CR LF lines), and with --json each line's evidence.
+    void draftOfAPage() {
+        const Run text = check({"--draft", m_server.baseUrl() + "/form.html"});
+        QCOMPARE(text.exitCode, 0);
+        const QString script = QString::fromUtf8(text.out);
+        QVERIFY(script.endsWith("\r\n"));
+        QVERIFY(script.contains(
+            "<name='tx_escmidusermgm_profile[company]' type='text' value='【公司名称】'/>\r\n"));
+        QVERIFY(!script.contains("givenname")); // a first name is left out
+
+        const Run json = check({"--draft", m_server.baseUrl() + "/form.html", "--json"});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray lines = json.report.value("lines").toArray();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(json.report.value("script").toString(), script);
+        const QJsonObject first = lines.at(0).toObject();
+        QCOMPARE(first.value("field").toString(), QStringLiteral("公司名称"));
+        QCOMPARE(first.value("source").toString(), QStringLiteral("label"));
+
+        const Run unreachable = check({"--draft", m_refusedUrl, "--timeout", "3"});
+        QCOMPARE(unreachable.exitCode, 1);
+        QVERIFY(unreachable.out.isEmpty());
+    }
+
+    void badUsage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"};
+        QTest::newRow("jobs zero") << QStringList{"--jobs", "0"};
+        QTest::newRow("unknown site") << QStringList{"--site", "99"};
+        QTest::newRow("empty draft address") << QStringList{"--draft", ""};
+        QTest::newRow("no database") << QStringList{"--program-dir", "/nonexistent/dir"};
+    }
+    void badUsage() {
+        QFETCH(QStringList, args);
+        const Run run = check(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(run.err.contains("lumarc-check: "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLumarcCheck)
+#include "test_lumarc_check.moc"
