@@ -39,6 +39,12 @@ platform::Result<QByteArray> formatUpdateReply(const UpdateOffer& offer) {
         return platform::fail(QStringLiteral("the program name \"%1\" is not a plain file name")
                                   .arg(offer.programName));
 
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]+={0,2}$"));
+    if (!offer.signature.isEmpty() && !base64.match(offer.signature).hasMatch())
+        return platform::fail(
+            QStringLiteral("the signature \"%1\" is not Base64 as lumarc-sign prints it")
+                .arg(offer.signature));
+
     QStringList fields{offer.packageUrl, QString(), offer.version, offer.programName};
     if (!offer.signature.isEmpty())
         fields << offer.signature;

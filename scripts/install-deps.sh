@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libsqlite3-dev sqlite3
   libminizip-dev zlib1g-dev
+  libsodium-dev
   libboost-regex-dev
   libcpp-httplib-dev
   python3

@@ -101,6 +101,8 @@ UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray
     info.updateValue = fields[1];
     info.newVersion = fields[2];
     info.programName = fields[3];
+    if (fields.size() > 4)
+        info.signature = fields[4].trimmed();
     result.newerOffered = versionNumber(info.newVersion) > versionNumber(settings.ver);
     result.info = info;
     return result;

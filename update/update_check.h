@@ -22,6 +22,9 @@ struct UpdateInfo {
     QString updateValue;
     QString newVersion;
     QString programName;
+    // Field 5: the Base64 signature of the package by the maker's key, blanks trimmed; empty
+    // when the server sends none. Older programs ignore fields after the fourth.
+    QString signature;
 };
 
 struct UpdateCheckResult {

@@ -1,12 +1,40 @@
 #include "platform/process.h"
+#include "platform/screen_message_boxes.h"
 #include "update/update_check.h"
+#include "upgrader/updater_window.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDate>
+#include <QTimer>
 
-// Repeats the version check. The download and installation are not part of this build yet:
-// with or without an offer the updater ends, and the next start of lumarc asks again.
+#ifdef LUMARC_UPGRADER_TEST_HOOKS
+#include "upgrader/test_hooks.h"
+#endif
+
+// Repeats the version check; only a standing offer opens the window, which then runs the
+// whole update and ends the process.
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    update::checkForUpdate(platform::programDirectory(), QStringLiteral(LUMARC_UPDATE_URL));
-    return 0;
+    QApplication app(argc, argv);
+
+    platform::ScreenMessageBoxes screenMessages;
+    platform::MessageBoxes* messages = &screenMessages;
+    std::function<void(upgrader::UpdateStep)> afterStep;
+#ifdef LUMARC_UPGRADER_TEST_HOOKS
+    upgrader::testhooks::PrintedMessageBoxes printedMessages;
+    upgrader::testhooks::install(messages, printedMessages, afterStep);
+#endif
+
+    const QString programDir = platform::programDirectory();
+    const auto check = update::checkForUpdate(programDir, QStringLiteral(LUMARC_UPDATE_URL));
+    if (!check.newerOffered || !check.info)
+        return 0;
+
+    upgrader::UpdateJob job{programDir, check.settings, *check.info,
+                            QByteArrayLiteral(LUMARC_UPDATE_PUBLIC_KEY), QDate::currentDate()};
+    upgrader::UpdaterWindow window(std::move(job), *messages, afterStep);
+    QObject::connect(&window, &upgrader::UpdaterWindow::runEnded, &app,
+                     [](int exitCode) { QCoreApplication::exit(exitCode); });
+    window.show();
+    QTimer::singleShot(0, &window, &upgrader::UpdaterWindow::begin);
+    return app.exec();
 }

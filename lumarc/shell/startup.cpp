@@ -4,6 +4,7 @@
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "update/update_attempt.h"
 #include "update/update_check.h"
 
 #include <QDir>
@@ -15,7 +16,10 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  std::function<void()> openMainWindow) {
     StartupSteps steps;
     steps.checkForUpdate = [&context] {
-        return update::checkForUpdate(context.programDir, context.defaultUpdateUrl).newerOffered;
+        const auto check = update::checkForUpdate(context.programDir, context.defaultUpdateUrl);
+        // An update whose try did not end in its installation is not tried again before
+        // tomorrow: a broken update must never keep the user from the program.
+        return update::handOverAllowed(context.programDir, check, context.clock().date());
     };
     // Whether or not the updater starts, the main program ends: the caller exits with 0.
     steps.launchUpdater = [&context] { update::startUpdater(context.programDir); };

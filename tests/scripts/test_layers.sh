@@ -20,7 +20,8 @@ check() { # <what> <folders...> -- <forbidden include pattern>
 }
 
 check "platform includes a higher layer" platform -- "lumarc/|update/"
-check "update includes a higher layer" update -- "lumarc/"
+check "update includes a higher layer" update -- "lumarc/|upgrader/"
+check "upgrader includes the main program" upgrader -- "lumarc/"
 check "store includes a higher layer" lumarc/store -- "lumarc/(core|catalog|accounts|profile|workbench|shell)/|update/"
 check "a lower folder includes the shell" lumarc/core lumarc/catalog lumarc/accounts lumarc/profile lumarc/workbench lumarc/store platform update -- "lumarc/shell/"
 

@@ -17,6 +17,9 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
         std::lock_guard lock(m_mutex);
         ++m_requests;
         m_lastTarget = req.target;
+        m_lastHeaders.clear();
+        for (const auto& [name, value] : req.headers)
+            m_lastHeaders.emplace(name, value);
         auto it = m_routes.find(req.path);
         if (it == m_routes.end()) {
             res.status = 404;
@@ -25,6 +28,23 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
         }
         const Route& route = it->second;
         res.status = route.status;
+        if (route.pieceBytes > 0) {
+            res.set_content_provider(
+                route.body.size(), route.contentType,
+                [this, route](size_t offset, size_t, httplib::DataSink& sink) {
+                    const size_t end = route.cutAfter >= 0
+                                           ? std::min<size_t>(route.body.size(), route.cutAfter)
+                                           : route.body.size();
+                    if (offset >= end || m_stopping)
+                        return false; // drops the connection short of the length
+                    const size_t size = std::min<size_t>(route.pieceBytes, end - offset);
+                    if (!sink.write(route.body.data() + offset, size))
+                        return false;
+                    std::this_thread::sleep_for(route.pause);
+                    return true;
+                });
+            return;
+        }
         if (!route.chunked) {
             res.set_content(route.body, route.contentType.c_str());
             return;
@@ -51,6 +71,7 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
 }
 
 LocalHttpServer::~LocalHttpServer() {
+    m_stopping = true;
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -67,6 +88,16 @@ void LocalHttpServer::serveChunked(const QString& path, const QByteArray& body) 
     m_routes[path.toStdString()] = {200, body.toStdString(), "application/octet-stream", true};
 }
 
+void LocalHttpServer::serveSlowly(const QString& path, const QByteArray& body, int pieceBytes,
+                                  std::chrono::milliseconds pause, qint64 cutAfter) {
+    std::lock_guard lock(m_mutex);
+    Route route{200, body.toStdString(), "application/zip", false};
+    route.pieceBytes = std::max(1, pieceBytes);
+    route.pause = pause;
+    route.cutAfter = cutAfter;
+    m_routes[path.toStdString()] = std::move(route);
+}
+
 QString LocalHttpServer::baseUrl() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
@@ -74,6 +105,15 @@ QString LocalHttpServer::baseUrl() const {
 QString LocalHttpServer::lastTarget() const {
     std::lock_guard lock(m_mutex);
     return QString::fromStdString(m_lastTarget);
+}
+
+QString LocalHttpServer::lastHeader(const QString& name) const {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : m_lastHeaders) {
+        if (QString::fromStdString(key).compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromStdString(value);
+    }
+    return QString();
 }
 
 int LocalHttpServer::requestCount() const {

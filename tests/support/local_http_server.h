@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,9 +32,16 @@ public:
     // Serves `body` for GET `path` in chunks, without announcing its length, as a server that
     // streams its answer does. Sent uncompressed, so the bytes arrive as they are.
     void serveChunked(const QString& path, const QByteArray& body);
+    // Serves `body` for GET `path` with its length announced, `pieceBytes` at a time with
+    // `pause` after each piece, as a slow line does. With `cutAfter` >= 0 the connection is
+    // dropped after that many bytes, short of the announced length.
+    void serveSlowly(const QString& path, const QByteArray& body, int pieceBytes,
+                     std::chrono::milliseconds pause, qint64 cutAfter = -1);
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     int port() const { return m_port; }
     QString lastTarget() const;
+    // A header of the last request, empty when it had none of that name.
+    QString lastHeader(const QString& name) const;
     int requestCount() const;
 
 private:
@@ -45,9 +54,14 @@ private:
         std::string body;
         std::string contentType;
         bool chunked = false;
+        int pieceBytes = 0; // > 0: sent slowly, see serveSlowly
+        std::chrono::milliseconds pause{0};
+        long long cutAfter = -1;
     };
+    std::atomic_bool m_stopping{false};
     std::map<std::string, Route> m_routes;
     std::string m_lastTarget;
+    std::multimap<std::string, std::string> m_lastHeaders;
     int m_requests = 0;
 };
 

@@ -97,13 +97,17 @@ private slots:
     void replyFillsInfo() {
         const UpdateSettings settings{QStringLiteral("http://x"), QStringLiteral("1.0"),
                                       QStringLiteral("t")};
-        const auto five = evaluateReply(settings, "http://h/p.zip|val|2.0|prog\r\n|fifth");
+        const auto five = evaluateReply(settings, "http://h/p.zip|val|2.0|prog\r\n|c2ln\r\n");
         QVERIFY(five.newerOffered);
         QVERIFY(five.info.has_value());
         QCOMPARE(five.info->packageUrl, QStringLiteral("http://h/p.zip"));
         QCOMPARE(five.info->updateValue, QStringLiteral("val"));
         QCOMPARE(five.info->newVersion, QStringLiteral("2.0"));
         QCOMPARE(five.info->programName, QStringLiteral("prog\r\n"));
+        QCOMPARE(five.info->signature, QStringLiteral("c2ln")); // the signature, blanks trimmed
+
+        const auto four = evaluateReply(settings, "http://h/p.zip|val|2.0|prog");
+        QCOMPARE(four.info->signature, QString());
 
         const auto three = evaluateReply(settings, "http://h/p.zip|val|9.0|");
         QVERIFY(!three.newerOffered);
@@ -182,7 +186,7 @@ private slots:
         QFETCH(bool, chunked);
         QFETCH(int, size);
         QFETCH(bool, offered);
-        // A valid offer, padded out in an ignored fifth field.
+        // A valid offer, padded out in its fifth field.
         QByteArray reply = "http://h/p.zip|u|2.5|lumarc|";
         reply += QByteArray(size - reply.size(), 'x');
         testsupport::LocalHttpServer server;
@@ -219,7 +223,7 @@ private slots:
         const UpdateSettings settings{QStringLiteral("http://h/updata"), QStringLiteral("1.0"),
                                       QStringLiteral("令牌")};
         const UpdateInfo info{QStringLiteral("http://h/p.zip"), QStringLiteral("更新值"),
-                              QStringLiteral("2.0"), QStringLiteral("lumarc")};
+                              QStringLiteral("2.0"), QStringLiteral("lumarc"), QString()};
         saveUpdateSettings(dir.path(), settings, info);
 
         const QByteArray raw = dir.readFile(QStringLiteral("Config.ini"));

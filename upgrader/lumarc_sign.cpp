@@ -1,0 +1,105 @@
+// The maker's side of package signing: makes the key pair and signs each update package.
+// The public key goes into the build (LUMARC_UPDATE_PUBLIC_KEY); the signature goes into
+// the update server's reply as its fifth "|" field.
+
+#include "upgrader/package_signature.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kUsage =
+    "Usage:\n"
+    "  lumarc-sign keygen SECRET_FILE\n"
+    "      Makes a new Ed25519 key pair, writes the secret key to SECRET_FILE (mode 0600,\n"
+    "      never over an existing file) and prints the public key in Base64: the value of\n"
+    "      the build setting LUMARC_UPDATE_PUBLIC_KEY.\n"
+    "  lumarc-sign sign SECRET_FILE PACKAGE\n"
+    "      Prints the Base64 signature of PACKAGE: the fifth \"|\" field of the update\n"
+    "      server's reply for that package.\n"
+    "  lumarc-sign --help\n"
+    "      Shows this text.\n"
+    "Signatures are Ed25519ph (libsodium's multi-part signing) over the package's bytes.\n";
+
+int usageError() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int keygen(const char* secretFile) {
+    upgrader::SigningKeys keys = upgrader::generateSigningKeys();
+    if (keys.secretKey.isEmpty()) {
+        std::fputs("lumarc-sign: no random source for the key\n", stderr);
+        return 1;
+    }
+    QByteArray text = keys.secretKey.toBase64() + '\n';
+    const int fd = ::open(secretFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::fprintf(stderr, "lumarc-sign: cannot create %s: %s\n", secretFile,
+                     std::strerror(errno));
+        return 1;
+    }
+    const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) ==
+                             static_cast<ssize_t>(text.size()) &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
+    text.fill('\0');
+    keys.secretKey.fill('\0');
+    if (!written) {
+        std::fprintf(stderr, "lumarc-sign: cannot write %s\n", secretFile);
+        ::unlink(secretFile);
+        return 1;
+    }
+    std::printf("%s\n", keys.publicKey.toBase64().constData());
+    return 0;
+}
+
+int sign(const char* secretFile, const char* package) {
+    QFile file(QFile::decodeName(secretFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "lumarc-sign: cannot read %s\n", secretFile);
+        return 1;
+    }
+    struct stat info {};
+    if (::stat(secretFile, &info) == 0 && (info.st_mode & 077) != 0)
+        std::fprintf(stderr, "lumarc-sign: warning: %s can be read by others\n", secretFile);
+    QByteArray text = file.read(4096);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    text.fill('\0');
+    if (!decoded || upgrader::publicKeyOf(decoded.decoded).isEmpty()) {
+        std::fprintf(stderr, "lumarc-sign: %s holds no secret key\n", secretFile);
+        return 1;
+    }
+    const auto signature = upgrader::signPackage(QFile::decodeName(package), decoded.decoded);
+    decoded.decoded.fill('\0');
+    if (!signature) {
+        std::fprintf(stderr, "lumarc-sign: cannot read %s\n", package);
+        return 1;
+    }
+    std::printf("%s\n", signature->toBase64().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "keygen") == 0)
+        return keygen(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "sign") == 0)
+        return sign(argv[2], argv[3]);
+    return usageError();
+}

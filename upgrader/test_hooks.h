@@ -1,0 +1,51 @@
+#pragma once
+
+// Compiled only into the copy of the updater that the tests run (upgrader_for_tests), never
+// into the program that is shipped. The tests drive that copy from the outside: its message
+// boxes answer at once and print their text, and it can hold still after a step so that the
+// test can kill it there.
+
+#include "platform/message_box.h"
+#include "upgrader/update_run.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+namespace upgrader::testhooks {
+
+// Prints "message: <text>" to stderr and answers OK.
+class PrintedMessageBoxes final : public platform::MessageBoxes {
+public:
+    platform::MessageAnswer show(const QString& text, const QString&, platform::MessageButtons,
+                                 platform::MessageIcon) override {
+        std::fprintf(stderr, "message: %s\n", qUtf8Printable(text));
+        std::fflush(stderr);
+        return platform::MessageAnswer::Ok;
+    }
+};
+
+// LUMARC_TEST_PRINT_MESSAGES=1 answers every box at once. LUMARC_TEST_PAUSE_AFTER_STEP=N
+// prints "paused after step N" and holds the worker there until the process is killed.
+inline void install(platform::MessageBoxes*& messages, PrintedMessageBoxes& printed,
+                    std::function<void(UpdateStep)>& afterStep) {
+    if (qEnvironmentVariableIntValue("LUMARC_TEST_PRINT_MESSAGES") == 1)
+        messages = &printed;
+    bool ok = false;
+    const int pauseAfter = qEnvironmentVariableIntValue("LUMARC_TEST_PAUSE_AFTER_STEP", &ok);
+    if (!ok)
+        return;
+    afterStep = [pauseAfter](UpdateStep step) {
+        if (static_cast<int>(step) != pauseAfter)
+            return;
+        std::fprintf(stderr, "paused after step %d\n", pauseAfter);
+        std::fflush(stderr);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    };
+}
+
+} // namespace upgrader::testhooks

@@ -1,0 +1,7 @@
+#include "upgrader/upgrader_log.h"
+
+namespace upgrader {
+
+Q_LOGGING_CATEGORY(lcUpgrader, "lumarc.upgrader", QtCriticalMsg)
+
+} // namespace upgrader
