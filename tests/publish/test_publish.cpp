@@ -205,6 +205,9 @@ private slots:
         const QString notNumber = QStringLiteral("is not a decimal number");
         QTest::newRow("three-part version")
             << "2.0.1" << zip << lumarc << QString() << QByteArray() << notNumber;
+        QTest::newRow("version with a line break")
+            << "2.1\n"
+            << zip << lumarc << QString() << QByteArray() << notNumber;
         QTest::newRow("version without a number")
             << "new" << zip << lumarc << QString() << QByteArray() << notNumber;
         const QString notHttp = QStringLiteral("is not an absolute http or https address");
