@@ -22,8 +22,10 @@ bool holdsSeparator(const QString& text) {
 } // namespace
 
 platform::Result<QByteArray> formatUpdateReply(const UpdateOffer& offer) {
-    static const QRegularExpression decimal(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
-    static const QRegularExpression fileName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)?")));
+    static const QRegularExpression fileName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-][A-Za-z0-9._-]*")));
 
     if (!decimal.match(offer.version).hasMatch())
         return platform::fail(QStringLiteral("the version \"%1\" is not a decimal number such as "
@@ -38,6 +40,13 @@ platform::Result<QByteArray> formatUpdateReply(const UpdateOffer& offer) {
     if (!fileName.match(offer.programName).hasMatch())
         return platform::fail(QStringLiteral("the program name \"%1\" is not a plain file name")
                                   .arg(offer.programName));
+
+    static const QRegularExpression base64(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9+/]+={0,2}")));
+    if (!offer.signature.isEmpty() && !base64.match(offer.signature).hasMatch())
+        return platform::fail(
+            QStringLiteral("the signature \"%1\" is not Base64 as lumarc-sign prints it")
+                .arg(offer.signature));
 
     QStringList fields{offer.packageUrl, QString(), offer.version, offer.programName};
     if (!offer.signature.isEmpty())

@@ -22,8 +22,8 @@ struct UpdateOffer {
 // Refused (with the reason): a version that is not a plain decimal number (versions compare
 // as numbers, so "2.0.1" would read as 2.0), a package address that is not an absolute http or
 // https address, a program name that is not a plain file name (the updater starts it from its
-// own directory), a "|" or a line break in any field, and a reply longer than the update check
-// reads.
+// own directory), a signature that is not Base64, a "|" or a line break in any field, and a
+// reply longer than the update check reads.
 platform::Result<QByteArray> formatUpdateReply(const UpdateOffer& offer);
 
 } // namespace publish

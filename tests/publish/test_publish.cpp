@@ -205,6 +205,9 @@ private slots:
         const QString notNumber = QStringLiteral("is not a decimal number");
         QTest::newRow("three-part version")
             << "2.0.1" << zip << lumarc << QString() << QByteArray() << notNumber;
+        QTest::newRow("version with a line break")
+            << "2.1\n"
+            << zip << lumarc << QString() << QByteArray() << notNumber;
         QTest::newRow("version without a number")
             << "new" << zip << lumarc << QString() << QByteArray() << notNumber;
         const QString notHttp = QStringLiteral("is not an absolute http or https address");
@@ -219,11 +222,11 @@ private slots:
             << "2.1" << zip << "../bin/sh" << QString() << QByteArray() << notName;
         QTest::newRow("hidden program")
             << "2.1" << zip << ".lumarc" << QString() << QByteArray() << notName;
-        const QString separator = QStringLiteral("holds \"|\" or a line break");
+        const QString notBase64 = QStringLiteral("is not Base64 as lumarc-sign prints it");
         QTest::newRow("bar in the signature")
-            << "2.1" << zip << lumarc << "ab|cd" << QByteArray() << separator;
-        QTest::newRow("line break in the signature") << "2.1" << zip << lumarc << "abcd\n"
-                                                     << QByteArray() << separator;
+            << "2.1" << zip << lumarc << "ab|cd" << QByteArray() << notBase64;
+        QTest::newRow("line break after the signature") << "2.1" << zip << lumarc << "abcd\n"
+                                                        << QByteArray() << notBase64;
         QTest::newRow("longer than the check reads")
             << "2.1" << zip << lumarc << QString(5000, QLatin1Char('A')) << QByteArray()
             << QStringLiteral("reads at most 4096");
@@ -251,6 +254,7 @@ private slots:
         QCOMPARE(check.info->packageUrl, package);
         QCOMPARE(check.info->newVersion, version);
         QCOMPARE(check.info->programName, program);
+        QCOMPARE(check.info->signature, signature);
     }
 
     void writesTheTree() {
