@@ -2,6 +2,7 @@
 #include "lumarc/shell/startup.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "tests/support/instance_lock.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
 
@@ -18,16 +19,7 @@ namespace {
 
 // Whether some process holds the single-instance lock right now.
 bool instanceLockHeld() {
-    const QString path =
-        platform::SingleInstanceGuard::lockFilePath(QString::fromLatin1(shell::kInstanceName));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!held)
-        ::flock(fd, LOCK_UN);
-    ::close(fd);
-    return held;
+    return testsupport::instanceLockHeld(QString::fromLatin1(shell::kInstanceName));
 }
 
 // A program directory holding a copy of the built lumarc, a Config.ini aimed at `upUrl`

@@ -1,5 +1,6 @@
 #include "lumarc/shell/startup.h"
 #include "platform/single_instance.h"
+#include "tests/support/instance_lock.h"
 #include "tests/upgrader/install_bench.h"
 #include "upgrader/package_signature.h"
 
@@ -78,16 +79,7 @@ bool programRuns(const QString& path) {
 }
 
 bool instanceLockHeld() {
-    const QString path =
-        platform::SingleInstanceGuard::lockFilePath(QString::fromLatin1(shell::kInstanceName));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (!held)
-        ::flock(fd, LOCK_UN);
-    ::close(fd);
-    return held;
+    return testsupport::instanceLockHeld(QString::fromLatin1(shell::kInstanceName));
 }
 
 // Processes whose program file is `path` (the main program runs detached, not as our child).

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/single_instance.h"
+
+#include <QFile>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// Whether some process holds the single-instance lock `name` right now.
+inline bool instanceLockHeld(const QString& name) {
+    const QString path = platform::SingleInstanceGuard::lockFilePath(name);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (!held)
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return held;
+}
+
+} // namespace testsupport
