@@ -1,6 +1,7 @@
 // lumarc-check on 20 local sites (the same saved registration page at 20 addresses, each
 // with a recorded script of seven fields), run with --jobs 1 and --jobs 4: seconds per site.
 
+#include "bench/bench_report.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/store/database.h"
 #include "tests/support/local_http_server.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -80,6 +82,8 @@ int main(int argc, char* argv[]) {
         const double seconds = clock.elapsed() / 1000.0;
         std::printf("--jobs %d: %d sites in %.1f s, %.2f s per site\n", jobs, kSites, seconds,
                     seconds / kSites);
+        const std::string name = "lumarc-check per site, --jobs " + std::to_string(jobs);
+        bench::reportFigure(name.c_str(), seconds / kSites, "s", 0, "-", "-");
     }
     return 0;
 }

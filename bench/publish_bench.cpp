@@ -3,6 +3,7 @@
 // there is no goal beyond a catalog of this size publishing in a few seconds.
 // Run: build/bench/publish_bench
 
+#include "bench/bench_report.h"
 #include "publish/publisher.h"
 #include "tests/support/program_dir.h"
 
@@ -61,5 +62,7 @@ int main(int argc, char* argv[]) {
     std::printf("publish %d sites: median %lld ms (runs %lld..%lld ms)\n", kSites,
                 static_cast<long long>(runs[runs.size() / 2]), static_cast<long long>(runs.front()),
                 static_cast<long long>(runs.back()));
+    bench::reportFigure("lumarc-publish, 10,000 sites", double(runs[runs.size() / 2]), "ms", 0, "-",
+                        "-");
     return 0;
 }

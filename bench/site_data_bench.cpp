@@ -4,6 +4,7 @@
 // and the row update. Prints the median of 5 runs and its ratio to the 5 ms goal.
 // Run: build/bench/site_data_bench (offscreen by default).
 
+#include "bench/bench_report.h"
 #include "lumarc/catalog/site_data_download.h"
 #include "lumarc/catalog/site_list.h"
 #include "lumarc/core/app_context.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +59,29 @@ QByteArray reply() {
     return body;
 }
 
+// The floor of a record: one single-row update committed on its own, as each record is, on a
+// fresh connection to the same file. The disk's sync time is most of it.
+double singleRowCommitMs(const QString& db) {
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3* handle = nullptr;
+        sqlite3_open(db.toUtf8().constData(), &handle);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, "update 网站表 set 网站排名=?1 where 网站id=?2", -1, &stmt,
+                           nullptr);
+        sqlite3_bind_int(stmt, 1, i);
+        sqlite3_bind_int(stmt, 2, i * 97 + 1);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            qFatal("floor update failed");
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return bench::median(times);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -65,7 +91,7 @@ int main(int argc, char* argv[]) {
     testsupport::LocalHttpServer server;
     server.serve(QStringLiteral("/webapi/webapi.asp"), reply());
 
-    std::vector<double> perRecord;
+    std::vector<double> perRecord, floor;
     const int runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0
                          ? qEnvironmentVariableIntValue("BENCH_RUNS")
                          : 5;
@@ -82,6 +108,7 @@ int main(int argc, char* argv[]) {
             qFatal("no grid");
         catalog::setupSiteGrid(grid);
         catalog::refreshSiteList(grid, db);
+        floor.push_back(singleRowCommitMs(db));
 
         catalog::SiteDataDownload download(context, grid, nullptr, 0);
         QSignalSpy finished(&download, &catalog::SiteDataDownload::finished);
@@ -99,5 +126,8 @@ int main(int argc, char* argv[]) {
     std::printf("site data download, %d records into %d sites: %.3f ms per record beyond the "
                 "80 ms pause; goal 5 ms; ratio %.2f\n",
                 kRecords, kSites, median, median / 5.0);
+    bench::reportFigure("site data download, per record beyond the 80 ms pause", median, "ms",
+                        bench::median(floor), "one single-row commit on the same file",
+                        "5 ms absolute");
     return 0;
 }

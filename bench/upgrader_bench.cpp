@@ -5,6 +5,8 @@
 //   process tests drive it) downloading the package. The updater reports its own transfer
 //   time in its log; curl its average speed. Peak RSS is the whole process's (wait4).
 
+#include "bench/bench_report.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -126,7 +128,14 @@ private:
     int m_port = 0;
 };
 
-void benchSize(int megabytes) {
+struct SizeResult {
+    double curlMBps = 0;
+    double updaterMBps = 0;
+    double curlRssMiB = 0;
+    double updaterRssMiB = 0;
+};
+
+SizeResult benchSize(int megabytes) {
     QTemporaryDir dir;
     const QString package = dir.filePath(QStringLiteral("package.bin"));
     const qint64 size = qint64(megabytes) * 1024 * 1024;
@@ -178,7 +187,7 @@ void benchSize(int megabytes) {
         if (run.exitCode != 0 || !match.hasMatch() || match.captured(1).toLongLong() != size) {
             std::printf("updater run failed (exit %d):\n%s\n", run.exitCode,
                         readFile(errFile).constData());
-            return;
+            return {};
         }
         updaterMBps.push_back(double(size) / 1048576.0 / (match.captured(2).toDouble() / 1000.0));
         updaterRss = std::max(updaterRss, run.peakRssKb);
@@ -191,6 +200,7 @@ void benchSize(int megabytes) {
         megabytes, curlSpeed, curlRss / 1024.0, updaterSpeed, updaterRss / 1024.0,
         curlSpeed > 0 ? updaterSpeed / curlSpeed : 0.0);
     std::fflush(stdout);
+    return {curlSpeed, updaterSpeed, curlRss / 1024.0, updaterRss / 1024.0};
 }
 
 } // namespace
@@ -203,7 +213,18 @@ int main(int argc, char* argv[]) {
         sizes = {20, 200};
     std::printf("package download from 127.0.0.1, median of 5 rounds (goal: updater >= 0.8 x curl,"
                 " peak RSS flat across sizes)\n");
+    std::vector<SizeResult> results;
     for (int megabytes : sizes)
-        benchSize(megabytes);
+        results.push_back(benchSize(megabytes));
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string name =
+            "updater package download, " + std::to_string(sizes[i]) + " MB, throughput";
+        bench::reportFigure(name.c_str(), results[i].updaterMBps, "MB/s", results[i].curlMBps,
+                            "curl, same file, same run", ">= 0.8");
+    }
+    if (sizes.size() > 1)
+        bench::reportFigure("updater peak RSS, largest package against the smallest",
+                            results.back().updaterRssMiB, "MiB", results.front().updaterRssMiB,
+                            "updater peak RSS on the smallest", "<= 1.2 (flat)");
     return 0;
 }

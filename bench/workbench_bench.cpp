@@ -4,17 +4,19 @@
 //   2. the probe's hit test, one round trip per mouse move;
 //   3. how many of the saved registration pages' fillable fields the probe records.
 
-#include "tests/workbench/corpus_recorder.h"
+#include "bench/bench_report.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
-#include "tests/workbench/page_fixture.h"
 #include "platform/page_bridge_engine.h"
+#include "tests/workbench/corpus_recorder.h"
+#include "tests/workbench/page_fixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -71,6 +73,9 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
     std::printf("playback, 30 text actions: %.2f ms per action beyond the %d ms row pause "
                 "(median of 5 runs; goal <= 10 ms)\n",
                 median(perAction), Playback::kRowPauseMs);
+    bench::reportFigure("playback, per action (100 ms row pause included)",
+                        Playback::kRowPauseMs + median(perAction), "ms", Playback::kRowPauseMs,
+                        "the specified row pause", "<= 1.1 (10 ms)");
 }
 
 // One hit test per simulated mouse move over a form, each awaited before the next.
@@ -91,6 +96,20 @@ void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge&
     std::printf("probe hit test round trip: median %.2f ms, 95th percentile %.2f ms over %zu moves "
                 "(goal < 16 ms)\n",
                 median(roundTrips), percentile95(roundTrips), roundTrips.size());
+
+    // The floor: the engine's own round trip for a script that does nothing.
+    std::vector<double> bare;
+    for (int i = 0; i < 300; ++i) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        page.view().page()->runJavaScript(QStringLiteral("0"),
+                                          [&loop](const QVariant&) { loop.quit(); });
+        loop.exec();
+        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    bench::reportFigure("probe hit-test round trip per mouse move", median(roundTrips), "ms",
+                        median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
 }
 
 // Every page of the corpus: visible fillable fields, those the probe records, and those the

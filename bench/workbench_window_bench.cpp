@@ -4,6 +4,7 @@
 //   2. choosing a site: its script loaded into the action list (the page loads afterwards);
 //   3. saving an account: the insert and the refreshed list with its account counts.
 
+#include "bench/bench_report.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
@@ -96,5 +97,8 @@ int main(int argc, char** argv) {
     std::printf("  choose a site (script of 20 actions into the list): %.2f ms\n",
                 median(choosing));
     std::printf("  save an account (insert, refreshed list):           %.1f ms\n", median(saving));
+    bench::reportFigure("workbench window open, 500 sites", median(opening), "ms", 0, "-", "-");
+    bench::reportFigure("workbench: save an account, list refreshed", median(saving), "ms", 0, "-",
+                        "-");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
@@ -106,13 +107,34 @@ public:
             return table->verticalHeaderItem(row - 1); // always present, see syncRowNumbers
         QTableWidgetItem* cell = table->item(row - 1, col - 1);
         if (cell == nullptr && create) {
-            cell = new QTableWidgetItem;
-            applyColumnLook(cell, col);
-            if (const Column* column = findColumn(col);
-                column != nullptr && column->cellType == kCellLink && column->linkColor.isValid())
-                cell->setForeground(column->linkColor);
+            cell = newCell(col);
             table->setItem(row - 1, col - 1, cell);
         }
+        return cell;
+    }
+
+    // Changes cell (row, col) with `apply`. A data cell that does not exist yet is made whole
+    // before it joins the table, so that the view hears of it once, not once per property:
+    // that is most of the cost of filling ten thousand rows.
+    template <class Apply> void writeCell(int row, int col, Apply&& apply) {
+        if (!exists(row, col) || (row == 0 && col == 0))
+            return;
+        if (row > 0 && col > 0 && table->item(row - 1, col - 1) == nullptr) {
+            QTableWidgetItem* cell = newCell(col);
+            apply(cell);
+            table->setItem(row - 1, col - 1, cell);
+            return;
+        }
+        if (QTableWidgetItem* cell = item(row, col, true))
+            apply(cell);
+    }
+
+    QTableWidgetItem* newCell(int col) const {
+        auto* cell = new QTableWidgetItem;
+        applyColumnLook(cell, col);
+        if (const Column* column = findColumn(col);
+            column != nullptr && column->cellType == kCellLink && column->linkColor.isValid())
+            cell->setForeground(column->linkColor);
         return cell;
     }
 
@@ -151,15 +173,29 @@ public:
 
     // Column 0 shows the row number; rows below a change need it again.
     void syncRowNumbers(int fromTableRow) {
-        for (int row = std::max(0, fromTableRow); row < table->rowCount(); ++row) {
-            QTableWidgetItem* header = table->verticalHeaderItem(row);
-            if (header == nullptr) {
-                header = new QTableWidgetItem;
-                table->setVerticalHeaderItem(row, header);
+        const int first = std::max(0, fromTableRow);
+        const int last = table->rowCount() - 1;
+        if (first > last)
+            return;
+        {
+            // The header hears of the whole range once instead of once per row.
+            const QSignalBlocker quiet(table->model());
+            for (int row = first; row <= last; ++row) {
+                QTableWidgetItem* header = table->verticalHeaderItem(row);
+                // A header item is found again by a search through the whole header: a new
+                // one gets its text before it joins, and an unchanged text is not set again.
+                const QString text =
+                    displayRowIndex ? QString::number(row + 1)
+                                    : (header ? header->data(kOwnTextRole).toString() : QString());
+                if (header == nullptr) {
+                    header = new QTableWidgetItem(text);
+                    table->setVerticalHeaderItem(row, header);
+                } else if (header->text() != text) {
+                    header->setText(text);
+                }
             }
-            header->setText(displayRowIndex ? QString::number(row + 1)
-                                            : header->data(kOwnTextRole).toString());
         }
+        emit table->model()->headerDataChanged(Qt::Vertical, first, last);
     }
 
     void applyEditing() {
@@ -518,8 +554,20 @@ void GridControl::setCellText(int row, int col, const QString& text) {
         m_impl->item(row, 0, true)->setData(kOwnTextRole, text);
         m_impl->syncRowNumbers(row - 1);
     } else {
-        m_impl->item(row, col, true)->setText(text);
+        m_impl->writeCell(row, col, [&text](QTableWidgetItem* cell) { cell->setText(text); });
     }
+}
+
+void GridControl::setCell(int row, int col, const QString& text, const QString& tag) {
+    if (row == 0 || col == 0) {
+        setCellText(row, col, text);
+        setCellTag(row, col, tag);
+        return;
+    }
+    m_impl->writeCell(row, col, [&text, &tag](QTableWidgetItem* cell) {
+        cell->setText(text);
+        cell->setData(kTagRole, tag);
+    });
 }
 
 QString GridControl::cellTag(int row, int col) const {
@@ -535,7 +583,8 @@ void GridControl::setCellTag(int row, int col, const QString& tag) {
     if (row == 0 && col == 0)
         m_impl->cornerTag = tag;
     else
-        m_impl->item(row, col, true)->setData(kTagRole, tag);
+        m_impl->writeCell(row, col,
+                          [&tag](QTableWidgetItem* cell) { cell->setData(kTagRole, tag); });
 }
 
 QColor GridControl::cellForeColor(int row, int col) const {
@@ -587,8 +636,8 @@ void GridControl::setRangeForeColor(int firstRow, int firstCol, int lastRow, int
         m_impl->columns[col].linkColor = color;
     for (int row = top; row <= bottom; ++row)
         for (int col = leftCol; col <= rightCol; ++col)
-            if (QTableWidgetItem* cell = m_impl->item(row, col, true))
-                cell->setForeground(color);
+            m_impl->writeCell(row, col,
+                              [&color](QTableWidgetItem* cell) { cell->setForeground(color); });
 }
 
 void GridControl::addItem(const QString& text) {
@@ -601,7 +650,8 @@ void GridControl::addItem(const QString& text) {
     const QStringList fields = text.split(QLatin1Char('\t'));
     const int filled = std::min(static_cast<int>(fields.size()), table->columnCount());
     for (int i = 0; i < filled; ++i)
-        m_impl->item(row + 1, i + 1, true)->setText(fields.at(i));
+        m_impl->writeCell(row + 1, i + 1,
+                          [&fields, i](QTableWidgetItem* cell) { cell->setText(fields.at(i)); });
 }
 
 void GridControl::removeItem(int row) {

@@ -90,6 +90,9 @@ public:
     void setCellText(int row, int col, const QString& text);
     QString cellTag(int row, int col) const;
     void setCellTag(int row, int col, const QString& tag);
+    // Text and tag at once: a data cell written for the first time joins the grid whole, which
+    // is what makes filling thousands of rows quick.
+    void setCell(int row, int col, const QString& text, const QString& tag);
     // The cell's own text colour, else the grid's; invalid for a cell that does not exist.
     QColor cellForeColor(int row, int col) const;
 

@@ -14,6 +14,8 @@ packages=(
   python3
   fonts-noto-cjk
   xvfb xauth
+  # bench/run.sh: the start-up figures watch the X display and click through it
+  libx11-dev xdotool
 )
 
 missing=()

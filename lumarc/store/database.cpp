@@ -114,8 +114,8 @@ DbRecordSet::~DbRecordSet() {
 DbRecordSet::DbRecordSet(DbRecordSet&& other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)), m_rowCount(std::exchange(other.m_rowCount, 0)),
       m_hasRow(std::exchange(other.m_hasRow, false)),
-      m_finished(std::exchange(other.m_finished, false)),
-      m_error(std::exchange(other.m_error, {})) {}
+      m_finished(std::exchange(other.m_finished, false)), m_error(std::exchange(other.m_error, {})),
+      m_columnNames(std::exchange(other.m_columnNames, {})) {}
 
 DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
     if (this != &other) {
@@ -125,6 +125,7 @@ DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
         m_hasRow = std::exchange(other.m_hasRow, false);
         m_finished = std::exchange(other.m_finished, false);
         m_error = std::exchange(other.m_error, {});
+        m_columnNames = std::exchange(other.m_columnNames, {});
     }
     return *this;
 }
@@ -169,13 +170,12 @@ bool DbRecordSet::next() {
 int DbRecordSet::columnIndex(const QString& column) const {
     if (m_stmt == nullptr)
         return -1;
-    const int count = sqlite3_column_count(m_stmt);
-    for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(m_stmt, i);
-        if (name != nullptr && QString::fromUtf8(name) == column)
-            return i;
+    if (m_columnNames.isEmpty()) {
+        const int count = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < count; ++i)
+            m_columnNames << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
     }
-    return -1;
+    return static_cast<int>(m_columnNames.indexOf(column));
 }
 
 QString DbRecordSet::getText(const QString& column) const {
@@ -208,6 +208,7 @@ void DbRecordSet::close() {
     m_hasRow = false;
     m_finished = false;
     m_error.clear();
+    m_columnNames.clear();
 }
 
 // --- DbConnection --------------------------------------------------------------------------

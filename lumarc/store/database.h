@@ -3,6 +3,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -60,6 +61,8 @@ private:
     bool m_hasRow = false;
     bool m_finished = false;
     QString m_error;
+    // The statement's column names, decoded once: rows are read by name, column by column.
+    mutable QStringList m_columnNames;
 };
 
 // One connection to an existing database file, for one operation.

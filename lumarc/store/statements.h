@@ -48,6 +48,10 @@ inline constexpr const char* kInsertSiteDownloaded =
 
 // A1: the accounts of site ?1, to count them.
 inline constexpr const char* kAccountsOfSite = "select * from 用户表 where 网站id=?1";
+// The number of accounts of every site that has any, as 网站id and 帐户数. The integer affinity
+// of 网站id groups '7' and 7 together, as A1 counts them.
+inline constexpr const char* kAccountCountsBySite =
+    "select 网站id, count(*) as 帐户数 from 用户表 group by 网站id";
 // A2: the accounts of site ?1, newest first.
 inline constexpr const char* kAccountsOfSiteNewestFirst =
     "select * from 用户表 where 网站id=?1 order by 用户id desc";

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QMap>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -133,6 +134,7 @@ const CatalogueEntry kCatalogue[] = {
     LUMARC_ENTRY(kUpdateSiteDownloaded, 4),
     LUMARC_ENTRY(kInsertSiteDownloaded, 6),
     LUMARC_ENTRY(kAccountsOfSite, 1),
+    LUMARC_ENTRY(kAccountCountsBySite, 0),
     LUMARC_ENTRY(kAccountsOfSiteNewestFirst, 1),
     LUMARC_ENTRY(kAccountByName, 2),
     LUMARC_ENTRY(kInsertAccount, 3),
@@ -372,6 +374,12 @@ void TestDatabase::accountSiteIdMatchesAsTextOrInteger() {
 
     DbRecordSet count = db.query(sql::kAccountsOfSite, {siteKey});
     QCOMPARE(count.countRows(), 2);
+    // The site list's grouped count keys both under the site's own id text.
+    DbRecordSet grouped = db.query(sql::kAccountCountsBySite);
+    QMap<QString, qint64> counts;
+    while (grouped.next())
+        counts.insert(grouped.getText("网站id"), grouped.getInt("帐户数"));
+    QCOMPARE(counts, (QMap<QString, qint64>{{"7", 2}, {"70", 1}}));
 
     DbRecordSet list = db.query(sql::kAccountsOfSiteNewestFirst, {siteKey});
     QStringList names;

@@ -1,0 +1,301 @@
+// Start-up time and memory of lumarc against a bare Qt window holding one QWebEngineView, on
+// the same X display (run it under Xvfb: bench/run.sh does). Prints "@figure" lines.
+//   start-up: from the process start to the map of its first top-level window;
+//   memory: the RSS of the whole process tree (the web engine's helper processes included)
+//     three seconds after the window shows, and with the workbench open on a corpus page
+//     against the bare window showing that page.
+// Both programs talk to a local web service made from the demo tree; the workbench's start
+// page there is the corpus page. The workbench is opened by clicking "半自动注册" with xdotool.
+// Medians of 5 runs, the two programs taking turns.
+
+#include "bench/bench_report.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kLumarc = QStringLiteral(LUMARC_BIN);
+const QString kBare = QStringLiteral(BARE_WEB_WINDOW_BIN);
+const QString kDemoTree = QStringLiteral(DEMO_WWW_DIR);
+const int kPort = WEB_SERVICE_PORT;
+constexpr int kRuns = 5;
+constexpr int kSettleMs = 3000;
+
+QString corpusPage() {
+    const QString dir = qEnvironmentVariable(
+        "LUMARC_CORPUS_DIR",
+        QDir::cleanPath(QStringLiteral(LUMARC_SOURCE_DIR "/../shared/corpus/forms")));
+    return QDir(dir).filePath(QStringLiteral("001_asodao_register.html"));
+}
+
+bool copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& info :
+         source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(info.fileName());
+        if (info.isDir() ? !copyTree(info.filePath(), target)
+                         : !QFile::copy(info.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Resident memory of `root` and every process below it, in MiB.
+double treeRssMiB(pid_t root) {
+    QHash<pid_t, pid_t> parentOf;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1)
+            parentOf.insert(pid, rest[1].toInt());
+    }
+    double kib = 0;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        pid_t p = it.key();
+        while (p > 1 && p != root)
+            p = parentOf.value(p, 0);
+        if (p != root)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(it.key()));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& l : status.readAll().split('\n'))
+            if (l.startsWith("VmRSS:"))
+                kib += l.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    return kib / 1024.0;
+}
+
+class XDisplay {
+public:
+    XDisplay() : m_dpy(XOpenDisplay(nullptr)) {
+        if (!m_dpy)
+            qFatal("no X display: run under Xvfb (bench/run.sh)");
+        XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
+        XSync(m_dpy, True);
+    }
+    ~XDisplay() { XCloseDisplay(m_dpy); }
+    void discardEvents() { XSync(m_dpy, True); }
+
+    // The next top-level window mapped (menus and tool tips aside) within `timeoutMs`.
+    std::optional<Window> nextMap(int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (XPending(m_dpy)) {
+                XEvent e;
+                XNextEvent(m_dpy, &e);
+                if (e.type == MapNotify && !e.xmap.override_redirect)
+                    return e.xmap.window;
+            }
+            pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
+            poll(&fd, 1, 5);
+        }
+        return std::nullopt;
+    }
+
+    QPoint origin(Window w) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(m_dpy, w, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+
+private:
+    ::Display* m_dpy;
+};
+
+// A program started in a session of its own, so that it and its helpers end together.
+class Program {
+public:
+    Program(const QString& path, const QStringList& args) {
+        QByteArray file = QFile::encodeName(path);
+        QList<QByteArray> owned{file};
+        for (const QString& a : args)
+            owned << a.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& a : owned)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            setsid();
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        kill(-m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        // The helpers re-parented to init end with their session; wait until they have.
+        for (int i = 0; i < 200 && sessionAlive(); ++i)
+            QThread::msleep(10);
+    }
+    pid_t pid() const { return m_pid; }
+
+private:
+    bool sessionAlive() const {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const pid_t pid = entry.toInt(&isPid);
+            if (isPid && getsid(pid) == m_pid)
+                return true;
+        }
+        return false;
+    }
+    pid_t m_pid = -1;
+};
+
+struct Sample {
+    double startMs = 0;
+    double rssMiB = 0;
+};
+
+Sample startAndSettle(XDisplay& display, const QString& path, const QStringList& args,
+                      const std::function<void(Window)>& afterShown = {}) {
+    display.discardEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Program program(path, args);
+    const auto window = display.nextMap(60000);
+    if (!window)
+        qFatal("%s showed no window", qPrintable(path));
+    Sample s;
+    s.startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (afterShown)
+        afterShown(*window);
+    QThread::msleep(kSettleMs);
+    s.rssMiB = treeRssMiB(program.pid());
+    return s;
+}
+
+void clickAt(const QPoint& p) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (!QFile::exists(corpusPage()))
+        qFatal("corpus page not found: %s (set LUMARC_CORPUS_DIR)", qPrintable(corpusPage()));
+
+    QTemporaryDir scratch;
+    const QString www = scratch.filePath(QStringLiteral("www"));
+    if (!copyTree(kDemoTree, www))
+        qFatal("cannot copy the demo tree %s", qPrintable(kDemoTree));
+    QFile corpus(corpusPage());
+    corpus.open(QIODevice::ReadOnly);
+    const QByteArray corpusBytes = corpus.readAll();
+    writeFile(www + QStringLiteral("/webapi/gj_index.html"), corpusBytes);
+    // "No newer version": the installed one.
+    writeFile(www + QStringLiteral("/soft_admin/ck.asp"), "http://127.0.0.1/none.zip|0|1.0|lumarc");
+
+    const QString programDir = scratch.filePath(QStringLiteral("program"));
+    QDir().mkpath(programDir);
+    const QString lumarc = programDir + QStringLiteral("/lumarc");
+    if (!QFile::copy(kLumarc, lumarc))
+        qFatal("cannot copy %s", qPrintable(kLumarc));
+    writeFile(programDir + QStringLiteral("/Config.ini"),
+              QStringLiteral("[Config]\r\nUpUrl=http://127.0.0.1:%1\r\n").arg(kPort).toUtf8());
+    if (QProcess::execute(
+            QStringLiteral("sqlite3"),
+            {programDir + QStringLiteral("/dat.db"),
+             QStringLiteral(".read " LUMARC_SOURCE_DIR "/lumarc/store/schema.sql")}) != 0)
+        qFatal("cannot make dat.db");
+    // The single-instance lock of the runs stays out of the user's own.
+    const QString runtime = scratch.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The engine refuses its sandbox when run as root, as on CI machines; both programs alike.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("python3"),
+                 {QStringLiteral("-I"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                  QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                  QStringLiteral("--directory"), www, QString::number(kPort)});
+    server.waitForStarted();
+    QThread::msleep(500);
+
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(kPort);
+    XDisplay display;
+    std::vector<double> bareStart, lumarcStart, bareRss, lumarcRss, bareWbRss, lumarcWbRss;
+    for (int run = 0; run < kRuns; ++run) {
+        const Sample bare = startAndSettle(display, kBare, {base + QStringLiteral("/ad/1.html")});
+        const Sample main = startAndSettle(display, lumarc, {});
+        bareStart.push_back(bare.startMs);
+        lumarcStart.push_back(main.startMs);
+        bareRss.push_back(bare.rssMiB);
+        lumarcRss.push_back(main.rssMiB);
+        std::fprintf(stderr, "run %d: start %.0f / %.0f ms, RSS %.0f / %.0f MiB\n", run + 1,
+                     main.startMs, bare.startMs, main.rssMiB, bare.rssMiB);
+
+        const Sample barePage =
+            startAndSettle(display, kBare, {base + QStringLiteral("/webapi/gj_index.html")});
+        const Sample workbench = startAndSettle(display, lumarc, {}, [&](Window mainWindow) {
+            // "半自动注册" sits at (530, 25) + (189, 48) on the first page, below the tab bar.
+            QThread::msleep(500);
+            const QPoint at = display.origin(mainWindow) + QPoint(3 + 530 + 94, 4 + 22 + 25 + 24);
+            clickAt(at);
+            if (!display.nextMap(30000))
+                qFatal("the workbench did not open");
+        });
+        bareWbRss.push_back(barePage.rssMiB);
+        lumarcWbRss.push_back(workbench.rssMiB);
+        std::fprintf(stderr, "run %d: workbench RSS %.0f / %.0f MiB\n", run + 1, workbench.rssMiB,
+                     barePage.rssMiB);
+    }
+    server.terminate();
+    server.waitForFinished();
+
+    bench::reportFigure("start-up to the main window shown", bench::median(lumarcStart), "ms",
+                        bench::median(bareStart), "bare window with one QWebEngineView", "<= 1.2");
+    bench::reportFigure("process-tree RSS 3 s after the main window shows",
+                        bench::median(lumarcRss), "MiB", bench::median(bareRss),
+                        "bare window with one QWebEngineView", "<= 1.2");
+    bench::reportFigure("process-tree RSS, workbench open on a corpus page",
+                        bench::median(lumarcWbRss), "MiB", bench::median(bareWbRss),
+                        "bare window showing the same page", "<= 1.2");
+    return 0;
+}
