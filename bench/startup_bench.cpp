@@ -105,6 +105,9 @@ public:
     XDisplay() : m_dpy(XOpenDisplay(nullptr)) {
         if (!m_dpy)
             qFatal("no X display: run under Xvfb (bench/run.sh)");
+        // Windows of the programs under test come and go; a request about one that has gone
+        // is not an error of the benchmark.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
         XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
         XSync(m_dpy, True);
     }
@@ -119,13 +122,26 @@ public:
             while (XPending(m_dpy)) {
                 XEvent e;
                 XNextEvent(m_dpy, &e);
-                if (e.type == MapNotify && !e.xmap.override_redirect)
+                if (e.type != MapNotify || e.xmap.override_redirect)
+                    continue;
+                // Helper windows of the toolkit are small or gone by now; the window the
+                // user sees is neither.
+                XWindowAttributes a;
+                if (XGetWindowAttributes(m_dpy, e.xmap.window, &a) && a.width >= 300 &&
+                    a.height >= 200)
                     return e.xmap.window;
             }
             pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
             poll(&fd, 1, 5);
         }
         return std::nullopt;
+    }
+
+    // What a window manager does for a new window: give it the keyboard, which activates it
+    // (lumarc loads its panes on its first activation).
+    void focus(Window w) {
+        XSetInputFocus(m_dpy, w, RevertToParent, CurrentTime);
+        XFlush(m_dpy);
     }
 
     QPoint origin(Window w) {
@@ -196,6 +212,7 @@ Sample startAndSettle(XDisplay& display, const QString& path, const QStringList&
         qFatal("%s showed no window", qPrintable(path));
     Sample s;
     s.startMs = double(clock.nsecsElapsed()) / 1e6;
+    display.focus(*window);
     if (afterShown)
         afterShown(*window);
     QThread::msleep(kSettleMs);

@@ -27,7 +27,34 @@ void WebPane::navigate(const QString& url) {
     m_url = QUrl(url, QUrl::TolerantMode);
     m_offline = false;
     ++m_navigation;
-    load(m_url);
+    loadWhenVisible();
+}
+
+void WebPane::loadWhenVisible() {
+    m_loadWhenShown = !isVisible();
+    if (!m_loadWhenShown)
+        load(m_url);
+}
+
+void WebPane::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    if (m_loadWhenShown) {
+        m_loadWhenShown = false;
+        load(m_url);
+    }
+}
+
+void WebPane::suspend() {
+    hide();
+    // Only a page out of sight may be discarded; one that never loaded has nothing to give.
+    if (!m_loadWhenShown && page()->lifecycleState() != QWebEnginePage::LifecycleState::Discarded)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+}
+
+void WebPane::resume() {
+    show();
+    if (page()->lifecycleState() == QWebEnginePage::LifecycleState::Discarded)
+        page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
 void WebPane::retryIfOffline() {
@@ -35,7 +62,7 @@ void WebPane::retryIfOffline() {
         return;
     m_offline = false;
     ++m_navigation;
-    load(m_url);
+    loadWhenVisible();
 }
 
 void WebPane::onLoadingChanged(const QWebEngineLoadingInfo& info) {

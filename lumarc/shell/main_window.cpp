@@ -109,7 +109,12 @@ void MainWindow::onOpenWorkbench() {
         },
         this);
     setWorkbenchListRefresher([&window] { window.refreshSiteList(); });
+    // The workbench covers this window; its panes give their renderer processes back meanwhile.
+    m_sidePane->suspend();
+    m_infoPane->suspend();
     window.exec();
+    m_sidePane->resume();
+    m_infoPane->resume();
     setWorkbenchListRefresher({});
 }
 

@@ -1,6 +1,6 @@
-#include "tests/support/local_http_server.h"
 #include "platform/gbk_codec.h"
 #include "platform/web_pane.h"
+#include "tests/support/local_http_server.h"
 
 #include <QApplication>
 #include <QTest>
@@ -37,6 +37,7 @@ class WebPaneTest : public QObject {
 private slots:
     void unreachablePageShowsLocalPageUntilRetried();
     void serverErrorPageIsKept();
+    void hiddenPaneLoadsWhenShownAndSuspendedPaneComesBack();
 };
 
 void WebPaneTest::unreachablePageShowsLocalPageUntilRetried() {
@@ -78,6 +79,31 @@ void WebPaneTest::serverErrorPageIsKept() {
     QTest::qWait(200);
     QVERIFY(!pane.isOffline());
     QCOMPARE(pageText(pane), QStringLiteral("no such page"));
+}
+
+// A pane out of sight asks for nothing until it shows; a suspended pane lets its page go and
+// gets it back on resume.
+void WebPaneTest::hiddenPaneLoadsWhenShownAndSuspendedPaneComesBack() {
+    testsupport::LocalHttpServer server;
+    server.serve(QStringLiteral("/ad/1.html"),
+                 platform::gbk::encode(QStringLiteral("<html><body>广告一</body></html>")));
+    WebPane pane;
+    pane.resize(300, 200);
+    pane.navigate(server.baseUrl() + QStringLiteral("/ad/1.html"));
+    QTest::qWait(300);
+    QCOMPARE(server.requestCount(), 0);
+
+    pane.show();
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(pane), QStringLiteral("广告一"), kWebTimeoutMs);
+
+    pane.suspend();
+    QVERIFY(!pane.isVisible());
+    QCOMPARE(pane.page()->lifecycleState(), QWebEnginePage::LifecycleState::Discarded);
+    pane.resume();
+    QVERIFY(pane.isVisible());
+    QCOMPARE(pane.page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
+    QTRY_COMPARE_WITH_TIMEOUT(pageText(pane), QStringLiteral("广告一"), kWebTimeoutMs);
+    QCOMPARE(pane.url().path(), QStringLiteral("/ad/1.html"));
 }
 
 int main(int argc, char** argv) {

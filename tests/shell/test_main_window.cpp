@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -172,14 +173,18 @@ private slots:
         saveShot(m_window.get(), QStringLiteral("main_window_page0"));
     }
 
+    // The pane on the first page loads at once; the one on the hidden "关于软件" page when
+    // that page first shows.
     void firstActivationNavigatesBothPanes() {
         openWindow();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器1")->url().path(),
-                                  QStringLiteral("/ad/1.html"), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器2")->url().path(),
                                   QStringLiteral("/ad/2.html"), 30000);
+        QVERIFY(find<platform::WebPane>(u"互联网浏览器1")->url().isEmpty());
+        find<platform::TabControl>(u"选择夹1")->setCurrentIndex(2);
+        QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器1")->url().path(),
+                                  QStringLiteral("/ad/1.html"), 30000);
     }
 
     void offlinePanesRetryOnActivation() {
@@ -192,7 +197,10 @@ private slots:
         openWindow();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        for (const char16_t* name : {u"互联网浏览器1", u"互联网浏览器2"}) {
+        auto* tabs = find<platform::TabControl>(u"选择夹1");
+        for (const char16_t* name : {u"互联网浏览器2", u"互联网浏览器1"}) {
+            if (name == std::u16string_view(u"互联网浏览器1"))
+                tabs->setCurrentIndex(2);
             auto* pane = find<platform::WebPane>(name);
             QTRY_VERIFY_WITH_TIMEOUT(pane->isOffline(), 30000);
             QTRY_COMPARE_WITH_TIMEOUT(pane->url().scheme(), QStringLiteral("data"), 30000);
@@ -212,11 +220,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // The shown pane tries again at once, the other when its page shows.
         QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器1")->url().path(),
                                   QStringLiteral("/ad/1.html"), 30000);
+        QVERIFY(!find<platform::WebPane>(u"互联网浏览器1")->isOffline());
+        tabs->setCurrentIndex(0);
         QTRY_COMPARE_WITH_TIMEOUT(find<platform::WebPane>(u"互联网浏览器2")->url().path(),
                                   QStringLiteral("/ad/2.html"), 30000);
-        QVERIFY(!find<platform::WebPane>(u"互联网浏览器1")->isOffline());
     }
 
     void pageSwitchKeepsDeleteButtonState_data() {

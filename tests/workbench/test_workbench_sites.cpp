@@ -8,6 +8,7 @@
 #include "page_fixture.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
+#include "platform/web_pane.h"
 #include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
 
@@ -22,11 +23,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 using namespace workbench;
 
@@ -555,6 +559,7 @@ private slots:
             ->setText(QStringLiteral("华达五金"));
 
         QVariantList filled;
+        std::pair<bool, QWebEnginePage::LifecycleState> sideWhileOpen;
         QString savedRow;
         QStringList renamedRows;
         bool ran = false;
@@ -566,6 +571,9 @@ private slots:
                 return;
             poll.stop();
             ran = true;
+            // The covered window's side pane has let its page go.
+            const auto* side = main.findChild<platform::WebPane*>(QStringLiteral("互联网浏览器2"));
+            sideWhileOpen = {side->isVisible(), side->page()->lifecycleState()};
             testsupport::doubleClickCell(m_objects.workbenchGrid, 1, 1);
             if (!QTest::qWaitFor(
                     [&] {
@@ -619,6 +627,10 @@ private slots:
         QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("半自动注册_按钮")),
                           Qt::LeftButton);
         QVERIFY(ran);
+        QCOMPARE(sideWhileOpen, std::make_pair(false, QWebEnginePage::LifecycleState::Discarded));
+        const auto* side = main.findChild<platform::WebPane*>(QStringLiteral("互联网浏览器2"));
+        QVERIFY(side->isVisible());
+        QCOMPARE(side->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
         QCOMPARE(filled, (QVariantList{"hdtrade", "Pw12345", "华达五金有限公司", "张伟",
                                        "sales@hd.example", "专业生产紧固件", "上海", true}));
         QCOMPARE(m_messages.texts(), (QStringList{"新增帐户成功！", "修改成功！"}));
