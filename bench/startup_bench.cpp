@@ -6,7 +6,8 @@
 //     against the bare window showing that page.
 // Both programs talk to a local web service made from the demo tree; the workbench's start
 // page there is the corpus page. The workbench is opened by clicking "半自动注册" with xdotool.
-// Medians of 5 runs, the two programs taking turns.
+// Without a window manager on the display, the benchmark gives each new window the keyboard as
+// one would. Medians of 5 runs (BENCH_RUNS), the two programs taking turns.
 
 #include "bench/bench_report.h"
 
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -34,9 +36,15 @@ namespace {
 
 const QString kLumarc = QStringLiteral(LUMARC_BIN);
 const QString kBare = QStringLiteral(BARE_WEB_WINDOW_BIN);
+// Window titles: the bare window's, lumarc's main window's and its workbench's.
+const QString kBareTitle = QStringLiteral("bare");
+const QString kMainTitle = QStringLiteral("NorvaneB2BLumarc");
+const QString kWorkbenchTitle = QStringLiteral("半自动注册网站帐户");
 const QString kDemoTree = QStringLiteral(DEMO_WWW_DIR);
 const int kPort = WEB_SERVICE_PORT;
-constexpr int kRuns = 5;
+const int kRuns = qEnvironmentVariableIntValue("BENCH_RUNS") > 0
+                      ? qEnvironmentVariableIntValue("BENCH_RUNS")
+                      : 5;
 constexpr int kSettleMs = 3000;
 
 QString corpusPage() {
@@ -114,8 +122,8 @@ public:
     ~XDisplay() { XCloseDisplay(m_dpy); }
     void discardEvents() { XSync(m_dpy, True); }
 
-    // The next top-level window mapped (menus and tool tips aside) within `timeoutMs`.
-    std::optional<Window> nextMap(int timeoutMs) {
+    // The next top-level window mapped whose title starts with `title`, within `timeoutMs`.
+    std::optional<Window> nextMap(const QString& title, int timeoutMs) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
@@ -124,11 +132,7 @@ public:
                 XNextEvent(m_dpy, &e);
                 if (e.type != MapNotify || e.xmap.override_redirect)
                     continue;
-                // Helper windows of the toolkit are small or gone by now; the window the
-                // user sees is neither.
-                XWindowAttributes a;
-                if (XGetWindowAttributes(m_dpy, e.xmap.window, &a) && a.width >= 300 &&
-                    a.height >= 200)
+                if (this->title(e.xmap.window).startsWith(title))
                     return e.xmap.window;
             }
             pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
@@ -137,11 +141,46 @@ public:
         return std::nullopt;
     }
 
+    QString title(Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString text;
+        if (XGetWindowProperty(m_dpy, w, XInternAtom(m_dpy, "_NET_WM_NAME", False), 0, 256, False,
+                               AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+            data && format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(items));
+        if (data)
+            XFree(data);
+        return text;
+    }
+
+    // The viewable top-level window whose title starts with `title`. The toolkit may replace
+    // a window after its first map (when the first web view in it starts to draw).
+    std::optional<Window> find(const QString& title) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::optional<Window> found;
+        if (!XQueryTree(m_dpy, DefaultRootWindow(m_dpy), &root, &parent, &children, &count))
+            return found;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(m_dpy, children[i], &a) && a.map_state == IsViewable &&
+                this->title(children[i]).startsWith(title))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
     // What a window manager does for a new window: give it the keyboard, which activates it
     // (lumarc loads its panes on its first activation).
     void focus(Window w) {
-        XSetInputFocus(m_dpy, w, RevertToParent, CurrentTime);
-        XFlush(m_dpy);
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QString::number(w)});
     }
 
     QPoint origin(Window w) {
@@ -202,20 +241,31 @@ struct Sample {
 };
 
 Sample startAndSettle(XDisplay& display, const QString& path, const QStringList& args,
-                      const std::function<void(Window)>& afterShown = {}) {
+                      const QString& title, const std::function<void(Window)>& afterShown = {}) {
     display.discardEvents();
     QElapsedTimer clock;
     clock.start();
     Program program(path, args);
-    const auto window = display.nextMap(60000);
+    const auto window = display.nextMap(title, 60000);
     if (!window)
         qFatal("%s showed no window", qPrintable(path));
     Sample s;
     s.startMs = double(clock.nsecsElapsed()) / 1e6;
-    display.focus(*window);
-    if (afterShown)
-        afterShown(*window);
-    QThread::msleep(kSettleMs);
+    // What a window manager gives a new window: the keyboard, which activates it (lumarc
+    // loads its panes on its first activation). Given once the window has settled.
+    constexpr int kFocusAfterMs = 1500;
+    QThread::msleep(kFocusAfterMs);
+    const std::optional<Window> settled = display.find(title);
+    if (!settled)
+        qFatal("%s lost its window", qPrintable(path));
+    display.focus(*settled);
+    // Three seconds after the window showed, or after the workbench did.
+    if (afterShown) {
+        afterShown(*settled);
+        QThread::msleep(kSettleMs);
+    } else {
+        QThread::msleep(kSettleMs - kFocusAfterMs);
+    }
     s.rssMiB = treeRssMiB(program.pid());
     return s;
 }
@@ -274,13 +324,16 @@ int main(int argc, char* argv[]) {
                   QStringLiteral("--directory"), www, QString::number(kPort)});
     server.waitForStarted();
     QThread::msleep(500);
+    if (server.state() != QProcess::Running)
+        qFatal("the local web service did not start on port %d (taken?)", kPort);
 
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(kPort);
     XDisplay display;
     std::vector<double> bareStart, lumarcStart, bareRss, lumarcRss, bareWbRss, lumarcWbRss;
     for (int run = 0; run < kRuns; ++run) {
-        const Sample bare = startAndSettle(display, kBare, {base + QStringLiteral("/ad/1.html")});
-        const Sample main = startAndSettle(display, lumarc, {});
+        const Sample bare =
+            startAndSettle(display, kBare, {base + QStringLiteral("/ad/1.html")}, kBareTitle);
+        const Sample main = startAndSettle(display, lumarc, {}, kMainTitle);
         bareStart.push_back(bare.startMs);
         lumarcStart.push_back(main.startMs);
         bareRss.push_back(bare.rssMiB);
@@ -288,16 +341,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "run %d: start %.0f / %.0f ms, RSS %.0f / %.0f MiB\n", run + 1,
                      main.startMs, bare.startMs, main.rssMiB, bare.rssMiB);
 
-        const Sample barePage =
-            startAndSettle(display, kBare, {base + QStringLiteral("/webapi/gj_index.html")});
-        const Sample workbench = startAndSettle(display, lumarc, {}, [&](Window mainWindow) {
-            // "半自动注册" sits at (530, 25) + (189, 48) on the first page, below the tab bar.
-            QThread::msleep(500);
-            const QPoint at = display.origin(mainWindow) + QPoint(3 + 530 + 94, 4 + 22 + 25 + 24);
-            clickAt(at);
-            if (!display.nextMap(30000))
-                qFatal("the workbench did not open");
-        });
+        const Sample barePage = startAndSettle(
+            display, kBare, {base + QStringLiteral("/webapi/gj_index.html")}, kBareTitle);
+        const Sample workbench =
+            startAndSettle(display, lumarc, {}, kMainTitle, [&](Window mainWindow) {
+                // "半自动注册" sits at (530, 25) + (189, 48) on the first page, below the tab bar.
+                QThread::msleep(500);
+                const QPoint at =
+                    display.origin(mainWindow) + QPoint(3 + 530 + 94, 4 + 22 + 25 + 24);
+                clickAt(at);
+                if (!display.nextMap(kWorkbenchTitle, 30000))
+                    qFatal("the workbench did not open");
+            });
         bareWbRss.push_back(barePage.rssMiB);
         lumarcWbRss.push_back(workbench.rssMiB);
         std::fprintf(stderr, "run %d: workbench RSS %.0f / %.0f MiB\n", run + 1, workbench.rssMiB,
