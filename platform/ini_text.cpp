@@ -109,7 +109,13 @@ bool isQuoted(const QByteArray& value) {
 // The value as the system's reader gives it: blanks trimmed, one pair of enclosing quotes
 // removed.
 QByteArray valueOf(const QByteArray& text, const Parsed& parsed) {
-    QByteArray value = trimBlanks(text.mid(parsed.valueAt));
+    QByteArray value = text.mid(parsed.valueAt);
+    // A carriage return at the end is what is left of a line break (a CR LF cut at the end of
+    // the file, or a doubled CR): no part of the value. Kept, it would change the value once a
+    // later write adds a break after that last line.
+    while (value.endsWith('\r') || value.endsWith(' ') || value.endsWith('\t'))
+        value.chop(1);
+    value = trimBlanks(value);
     if (isQuoted(value))
         value = value.mid(1, value.size() - 2);
     return value;
