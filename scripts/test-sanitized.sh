@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
 # $LUMARC_ASAN_BUILD_DIR) and runs every test there. Exits non-zero on a failed test or on any
-# sanitizer report, also one from a program that no test waits for.
+# memory or leak report, also one from a program that no test waits for.
 #
 # The settings are exported before the build, so every program that the build or a test starts
 # (lumarc-publish for the demo tree, lumarc, upgrader_for_tests, lumarc-check, lumarc-sign) runs
