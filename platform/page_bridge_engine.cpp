@@ -1,10 +1,11 @@
 #include "platform/page_bridge_engine.h"
 
+#include "platform/page_bridge_answers.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QVariantMap>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -19,18 +20,6 @@ namespace platform {
 namespace {
 
 const QString kScriptName = QStringLiteral("lumarc-page-bridge");
-
-QVariantMap mapOf(const QVariant& v) {
-    return v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
-}
-
-SelectState selectStateOf(const QVariant& v) {
-    const QVariantMap m = mapOf(v);
-    if (!m.value(QStringLiteral("found")).toBool())
-        return {};
-    return {true, m.value(QStringLiteral("index")).toInt(),
-            m.value(QStringLiteral("text")).toString()};
-}
 
 } // namespace
 
@@ -130,14 +119,8 @@ void EnginePageBridge::armTimeout() {
 }
 
 void EnginePageBridge::hitTest(QPointF point, std::function<void(PageElement)> done) {
-    call("hitTest", {point.x(), point.y()}, [done = std::move(done)](const QVariant& v) {
-        const QVariantMap m = mapOf(v);
-        done({m.value(QStringLiteral("handle")).toString(),
-              m.value(QStringLiteral("tagName")).toString(),
-              m.value(QStringLiteral("type")).toString(),
-              m.value(QStringLiteral("name")).toString(),
-              m.value(QStringLiteral("id")).toString()});
-    });
+    call("hitTest", {point.x(), point.y()},
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::pageElementOf(v)); });
 }
 
 void EnginePageBridge::setHighlight(const QString& handle, bool on, std::function<void()> done) {
@@ -149,19 +132,12 @@ void EnginePageBridge::setHighlight(const QString& handle, bool on, std::functio
 
 void EnginePageBridge::selectState(const QString& key, std::function<void(SelectState)> done) {
     call("selectState", {key},
-         [done = std::move(done)](const QVariant& v) { done(selectStateOf(v)); });
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::selectStateOf(v)); });
 }
 
 void EnginePageBridge::checkRadio(const QString& handle, std::function<void(RadioState)> done) {
-    call("checkRadio", {handle}, [done = std::move(done)](const QVariant& v) {
-        const QVariantMap m = mapOf(v);
-        if (!m.value(QStringLiteral("found")).toBool()) {
-            done({});
-            return;
-        }
-        done({true, m.value(QStringLiteral("value")).toString(),
-              m.value(QStringLiteral("checked")).toBool()});
-    });
+    call("checkRadio", {handle},
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::radioStateOf(v)); });
 }
 
 void EnginePageBridge::findElement(const ElementQuery& query, std::function<void(QString)> done) {
@@ -175,50 +151,30 @@ void EnginePageBridge::findElement(const ElementQuery& query, std::function<void
         {QStringLiteral("index"), query.index},
         {QStringLiteral("indexSkipsKeyName"), query.indexSkipsKeyName},
     };
-    call("findElement", {q}, [done = std::move(done)](const QVariant& v) {
-        done(v.typeId() == QMetaType::QString ? v.toString() : QString());
-    });
+    call("findElement", {q},
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::elementHandleOf(v)); });
 }
 
 void EnginePageBridge::setValue(const QString& handle, const QString& value,
                                 std::function<void(bool)> done) {
     call("setValue", {handle, value},
-         [done = std::move(done)](const QVariant& v) { done(v.toBool()); });
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::valueSetOf(v)); });
 }
 
 void EnginePageBridge::selectOption(const QString& key, int index,
                                     std::function<void(SelectState)> done) {
     call("selectOption", {key, index},
-         [done = std::move(done)](const QVariant& v) { done(selectStateOf(v)); });
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::selectStateOf(v)); });
 }
 
 void EnginePageBridge::readValue(const QString& handle, std::function<void(ElementValue)> done) {
-    call("readValue", {handle}, [done = std::move(done)](const QVariant& v) {
-        const QVariantMap m = mapOf(v);
-        if (!m.value(QStringLiteral("found")).toBool()) {
-            done({});
-            return;
-        }
-        done({true, m.value(QStringLiteral("value")).toString(),
-              m.value(QStringLiteral("selectedIndex")).toInt(),
-              m.value(QStringLiteral("checked")).toBool()});
-    });
+    call("readValue", {handle},
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::elementValueOf(v)); });
 }
 
 void EnginePageBridge::describeFields(std::function<void(QList<FormField>)> done) {
-    call("describeFields", {}, [done = std::move(done)](const QVariant& v) {
-        QList<FormField> fields;
-        for (const QVariant& item : v.toList()) {
-            const QVariantMap m = item.toMap();
-            const auto text = [&m](const char* key) {
-                return m.value(QString::fromLatin1(key)).toString();
-            };
-            fields.append({text("tagName"), text("type"), text("name"), text("id"),
-                           text("placeholder"), text("ariaLabel"), text("title"), text("label"),
-                           text("cellBefore"), text("cellAfter"), text("before")});
-        }
-        done(fields);
-    });
+    call("describeFields", {},
+         [done = std::move(done)](const QVariant& v) { done(bridge_answers::formFieldsOf(v)); });
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@ packages=(
   libsodium-dev
   libboost-regex-dev
   libcpp-httplib-dev
+  clang-14 libclang-rt-14-dev  # fuzz/run.sh only
   python3
   fonts-noto-cjk
   xvfb xauth

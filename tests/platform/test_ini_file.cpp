@@ -79,6 +79,13 @@ void IniFileTest::read_data() {
         << QStringLiteral("2.0");
     QTest::newRow("windows line ends") << true << QByteArray("[Config]\r\nVer=1.5\r\nToken=t\r\n")
                                        << config << ver << QStringLiteral("1.5");
+    // What is left of a line break is no part of the value.
+    QTest::newRow("CR at the end of the file")
+        << true << QByteArray("[Config]\nUpUrl=http://h/updata\r") << config
+        << QStringLiteral("UpUrl") << QStringLiteral("http://h/updata");
+    QTest::newRow("doubled CR before the line break")
+        << true << QByteArray("[Config]\r\nVer=1.5 \r\r\nToken=t\r\n") << config << ver
+        << QStringLiteral("1.5");
     QTest::newRow("comment lines ignored")
         << true << QByteArray("; Ver=9\n[Config]\n# Ver=8\nVer=1.0\n") << config << ver
         << QStringLiteral("1.0");
@@ -234,6 +241,9 @@ void IniFileTest::writeChangesOnlyItsLine_data() {
     QTest::newRow("missing section appended, no final line break added")
         << QByteArray("[Other]\r\nA=1") << ver << two
         << QByteArray("[Other]\r\nA=1\r\n[Config]\r\nVer=2.0");
+    QTest::newRow("last line ending in a lone CR gets LF, its value unchanged")
+        << QByteArray("[Config]\nUpUrl=u\r") << ver << two
+        << QByteArray("[Config]\nUpUrl=u\r\nVer=2.0");
     QTest::newRow("empty file") << QByteArray() << ver << two << QByteArray("[Config]\nVer=2.0\n");
     QTest::newRow("blanks around the value kept by quoting")
         << QByteArray("[Config]\nVer=1\n") << ver << QStringLiteral(" 2 ")

@@ -1,0 +1,40 @@
+// The page bridge's answers. The engine hands runJavaScript's result over as a QVariant of
+// maps, lists, numbers, texts and booleans; JSON read into a QVariant has the same shapes, so
+// the input is a JSON document or a plain JSON value, fed to every answer parser.
+
+#include "fuzz/fuzz_check.h"
+#include "platform/page_bridge_answers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+using namespace platform::bridge_answers;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray json = fuzz::bytesOf(data, size);
+    QJsonParseError error{};
+    QVariant answer = QJsonDocument::fromJson(json, &error).toVariant();
+    if (error.error != QJsonParseError::NoError) {
+        // A plain value ("text", 3, true, null) is no document; read it as an array's item.
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + json + ']', &error);
+        if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+            answer = wrapped.array().first().toVariant();
+    }
+
+    pageElementOf(answer);
+    const platform::SelectState select = selectStateOf(answer);
+    fuzz::require(select.found || (select.index == -1 && select.text.isEmpty()),
+                  "a select that is not found carries nothing");
+    const platform::RadioState radio = radioStateOf(answer);
+    fuzz::require(radio.found || (!radio.checked && radio.value.isEmpty()),
+                  "a radio that is not found carries nothing");
+    const platform::ElementValue value = elementValueOf(answer);
+    fuzz::require(value.found || (value.selectedIndex == -1 && value.value.isEmpty()),
+                  "an element that is not found carries nothing");
+    elementHandleOf(answer);
+    valueSetOf(answer);
+    const QList<platform::FormField> fields = formFieldsOf(answer);
+    fuzz::require(fields.size() <= qsizetype(size), "no more fields than the answer holds");
+    return 0;
+}
