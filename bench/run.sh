@@ -11,7 +11,7 @@ port="${LUMARC_BENCH_PORT:-18642}"
 logs="$build/bench-logs"
 
 if [ "${1:-}" != "--inner" ]; then
-  "$root/scripts/install-deps.sh"
+  "$root/scripts/install-deps.sh" --bench
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMARC_BUILD_TESTS=ON \
     -DLUMARC_DEMO_PORT="$port" >/dev/null
   cmake --build "$build" -j "$(nproc)" --target site_list_bench site_data_bench startup_bench \

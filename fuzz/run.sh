@@ -13,6 +13,7 @@ all=(update_reply site_data fill_script ini entry_path page_bridge_answers)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 
+"$root/scripts/install-deps.sh" --fuzz
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DLUMARC_FUZZ=ON -DLUMARC_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 2 --target "${harnesses[@]/%/_fuzz}"

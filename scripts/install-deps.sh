@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Lumarc needs.
+# Installs every Debian package that building, running and testing Lumarc needs; with --fuzz
+# also what fuzz/run.sh needs, with --bench what bench/run.sh needs.
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -11,13 +12,19 @@ packages=(
   libsodium-dev
   libboost-regex-dev
   libcpp-httplib-dev
-  clang-14 libclang-rt-14-dev  # fuzz/run.sh only
   python3
   fonts-noto-cjk
   xvfb xauth
-  # bench/run.sh: the start-up figures watch the X display and click through it
-  libx11-dev xdotool
+  libx11-dev
 )
+for group in "$@"; do
+  case "$group" in
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    # The start-up figures click through the X display as a user would.
+    --bench) packages+=(xdotool) ;;
+    *) echo "install-deps.sh: unknown option $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
