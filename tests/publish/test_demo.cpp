@@ -132,7 +132,11 @@ private slots:
         auto* side = window.findChild<platform::WebPane*>(QStringLiteral("互联网浏览器2"));
         auto* info = window.findChild<platform::WebPane*>(QStringLiteral("互联网浏览器1"));
         QTRY_COMPARE_WITH_TIMEOUT(side->title(), QStringLiteral("使用步骤"), 30000);
+        // The "关于软件" page's pane loads when that page first shows.
+        auto* tabs = window.findChild<platform::TabControl*>(QStringLiteral("选择夹1"));
+        tabs->setCurrentIndex(2);
         QTRY_COMPARE_WITH_TIMEOUT(info->title(), QStringLiteral("关于软件"), 30000);
+        tabs->setCurrentIndex(0);
 
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("下载网站数据_按钮")),
                           Qt::LeftButton);
