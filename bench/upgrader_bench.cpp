@@ -83,11 +83,6 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Serves the package from its file in 64 KB pieces, and the version reply.
 class PackageServer {
 public:
@@ -192,8 +187,8 @@ SizeResult benchSize(int megabytes) {
         updaterMBps.push_back(double(size) / 1048576.0 / (match.captured(2).toDouble() / 1000.0));
         updaterRss = std::max(updaterRss, run.peakRssKb);
     }
-    const double curlSpeed = median(curlMBps);
-    const double updaterSpeed = median(updaterMBps);
+    const double curlSpeed = bench::median(curlMBps);
+    const double updaterSpeed = bench::median(updaterMBps);
     std::printf(
         "%4d MB  curl %7.1f MB/s (peak RSS %5.1f MB)   updater %7.1f MB/s (peak RSS %5.1f MB)"
         "   ratio %.2f\n",

@@ -27,10 +27,6 @@ using namespace workbench;
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 double percentile95(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
@@ -72,10 +68,10 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
     }
     std::printf("playback, 30 text actions: %.2f ms per action beyond the %d ms row pause "
                 "(median of 5 runs; goal <= 10 ms)\n",
-                median(perAction), Playback::kRowPauseMs);
+                bench::median(perAction), Playback::kRowPauseMs);
     bench::reportFigure("playback, per action (100 ms row pause included)",
-                        Playback::kRowPauseMs + median(perAction), "ms", Playback::kRowPauseMs,
-                        "the specified row pause", "<= 1.1 (10 ms)");
+                        Playback::kRowPauseMs + bench::median(perAction), "ms",
+                        Playback::kRowPauseMs, "the specified row pause", "<= 1.1 (10 ms)");
 }
 
 // One hit test per simulated mouse move over a form, each awaited before the next.
@@ -95,7 +91,7 @@ void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge&
     }
     std::printf("probe hit test round trip: median %.2f ms, 95th percentile %.2f ms over %zu moves "
                 "(goal < 16 ms)\n",
-                median(roundTrips), percentile95(roundTrips), roundTrips.size());
+                bench::median(roundTrips), percentile95(roundTrips), roundTrips.size());
 
     // The floor: the engine's own round trip for a script that does nothing.
     std::vector<double> bare;
@@ -108,8 +104,8 @@ void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge&
         loop.exec();
         bare.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    bench::reportFigure("probe hit-test round trip per mouse move", median(roundTrips), "ms",
-                        median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
+    bench::reportFigure("probe hit-test round trip per mouse move", bench::median(roundTrips), "ms",
+                        bench::median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
 }
 
 // Every page of the corpus: visible fillable fields, those the probe records, and those the

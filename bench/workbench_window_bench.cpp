@@ -26,11 +26,6 @@ using namespace workbench;
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // `sites` sites, each with a 20-action script and three accounts.
 void fillCatalog(const QString& db, int sites) {
     QString script;
@@ -93,12 +88,15 @@ int main(int argc, char** argv) {
         saving.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::printf("500 sites, 1500+ accounts, median of 5 runs:\n");
-    std::printf("  open the window (controls, full list, completions): %.1f ms\n", median(opening));
+    std::printf("  open the window (controls, full list, completions): %.1f ms\n",
+                bench::median(opening));
     std::printf("  choose a site (script of 20 actions into the list): %.2f ms\n",
-                median(choosing));
-    std::printf("  save an account (insert, refreshed list):           %.1f ms\n", median(saving));
-    bench::reportFigure("workbench window open, 500 sites", median(opening), "ms", 0, "-", "-");
-    bench::reportFigure("workbench: save an account, list refreshed", median(saving), "ms", 0, "-",
+                bench::median(choosing));
+    std::printf("  save an account (insert, refreshed list):           %.1f ms\n",
+                bench::median(saving));
+    bench::reportFigure("workbench window open, 500 sites", bench::median(opening), "ms", 0, "-",
                         "-");
+    bench::reportFigure("workbench: save an account, list refreshed", bench::median(saving), "ms",
+                        0, "-", "-");
     return 0;
 }
