@@ -1,12 +1,13 @@
 // The site data download against a large catalog: a 3,000-record reply merged into a list of
 // 10,000 sites. The pause between records (80 ms) is set to 0 here, so the time per record is
-// what the program spends beyond the pause: the name search in the list, one database write
-// and the row update. Prints the median of 5 runs and its ratio to the 5 ms goal.
-// Run: build/bench/site_data_bench (offscreen by default).
+// what the program spends beyond the pause: the name search in the catalog, one database
+// write and the lists reading the catalog again. Prints the median of 5 runs and its ratio to the 5
+// ms goal. Run: build/bench/site_data_bench (offscreen by default).
 
 #include "bench/bench_report.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "platform/gbk_codec.h"
 #include "platform/grid_control.h"
@@ -103,14 +104,16 @@ int main(int argc, char* argv[]) {
         context.programDir = dir.path();
         context.webServiceBase = server.baseUrl();
         QWidget host;
+        catalog::SiteCatalog siteCatalog(db);
+        catalog::SiteListModel list(siteCatalog, catalog::SiteListModel::Kind::Main);
         platform::GridControl grid;
         if (!grid.create(&host, 0, 0, 523, 346, messages))
             qFatal("no grid");
-        catalog::setupSiteGrid(grid);
-        catalog::refreshSiteList(grid, db);
+        grid.setModel(&list);
+        list.refresh();
         floor.push_back(singleRowCommitMs(db));
 
-        catalog::SiteDataDownload download(context, grid, nullptr, 0);
+        catalog::SiteDataDownload download(context, siteCatalog, nullptr, 0);
         QSignalSpy finished(&download, &catalog::SiteDataDownload::finished);
         // From the first record on: the reply's transfer is not the program's per-record cost.
         QElapsedTimer clock;

@@ -1,14 +1,15 @@
 // The main site list on a large catalog: 10,000 sites and 50,000 accounts in a real file.
-//   1. RefreshSiteList (read every site with its account count and write every row) against
-//      the floor of one grouped COUNT query over the same file;
+//   1. RefreshSiteList (read every site with its account count into the list's model, and the
+//      view showing its first rows) against the floor of one grouped COUNT query over the same
+//      file;
 //   2. the filtered fills of the main list (one row every 80 ms) and of the workbench list
 //      (one row every 100 ms): the time per row, against the specified pause.
 // Prints "@figure" lines for bench/run.sh; nothing here fails on a time.
 // Run: build/bench/site_list_bench (offscreen by default).
 
 #include "bench/bench_report.h"
-#include "lumarc/catalog/site_entries.h"
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_catalog.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "tests/support/program_dir.h"
@@ -73,15 +74,22 @@ double groupedCountMs(const QString& db) {
     return ms;
 }
 
+// A window with the main list as it stands on page 0: the model over the catalog, the grid
+// viewing it.
 struct ListHost {
     QWidget window;
+    catalog::SiteCatalog siteCatalog;
+    catalog::SiteListModel list;
     platform::GridControl grid;
     platform::ScriptedMessageBoxes messages;
-    ListHost() {
+    ListHost(const QString& db, catalog::SiteListModel::Kind kind)
+        : siteCatalog(db), list(siteCatalog, kind) {
         window.resize(730, 380);
         if (!grid.create(&window, 5, 25, 523, 346, messages))
             qFatal("no grid");
+        grid.setModel(&list);
         window.show();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -89,16 +97,16 @@ void benchRefresh(const QString& db) {
     std::vector<double> refresh, floor, reading;
     for (int run = 0; run < 5; ++run) {
         floor.push_back(groupedCountMs(db));
+        ListHost host(db, catalog::SiteListModel::Kind::Main);
         QElapsedTimer readClock;
         readClock.start();
-        if (!catalog::readSiteEntries(db, QString()))
+        if (!host.siteCatalog.readSiteTable())
             qFatal("cannot read the list");
         reading.push_back(double(readClock.nsecsElapsed()) / 1e6);
-        ListHost host;
-        catalog::setupSiteGrid(host.grid);
         QElapsedTimer clock;
         clock.start();
-        catalog::refreshSiteList(host.grid, db);
+        if (!host.list.refresh())
+            qFatal("cannot read the list");
         QCoreApplication::processEvents(); // the rows painted once
         refresh.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (host.grid.rows() != kSites + 1)
@@ -111,28 +119,25 @@ void benchRefresh(const QString& db) {
 }
 
 // One filtered fill from the call to its end: time per row with the pause included.
-void benchFilter(const QString& db, const catalog::SiteListShape& shape, const char* name,
-                 const QString& text) {
+void benchFilter(const QString& db, catalog::SiteListModel::Kind kind, int rowIntervalMs,
+                 const char* name, const QString& text) {
     std::vector<double> perRow;
     for (int run = 0; run < 3; ++run) {
-        ListHost host;
-        catalog::setupSiteGrid(host.grid);
-        catalog::SiteListFilter filter(host.grid, db, shape);
-        QSignalSpy finished(&filter, &catalog::SiteListFilter::finished);
+        ListHost host(db, kind);
+        QSignalSpy finished(&host.list, &catalog::SiteListModel::fillFinished);
         QElapsedTimer clock;
         clock.start();
-        filter.start(text);
+        host.list.filter(text);
         if (!finished.wait(120000))
             qFatal("the filtered fill did not end");
         int rows = 0;
-        while (rows + 1 < host.grid.rows() && !host.grid.cellTag(rows + 1, 1).isEmpty())
+        while (host.list.siteIdAt(rows).isValid())
             ++rows;
         // The first row is written at once, each further one after a pause.
-        const double pauses = double(rows - 1) * shape.rowIntervalMs;
-        perRow.push_back(shape.rowIntervalMs +
-                         (double(clock.nsecsElapsed()) / 1e6 - pauses) / rows);
+        const double pauses = double(rows - 1) * rowIntervalMs;
+        perRow.push_back(rowIntervalMs + (double(clock.nsecsElapsed()) / 1e6 - pauses) / rows);
     }
-    bench::reportFigure(name, bench::median(perRow), "ms/row", shape.rowIntervalMs,
+    bench::reportFigure(name, bench::median(perRow), "ms/row", rowIntervalMs,
                         "the specified row pause", "-");
 }
 
@@ -148,9 +153,10 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("BENCH_REFRESH_ONLY"))
         return 0;
     // "站点12" names 111 sites: 12, 120-129 and 1200-1299.
-    benchFilter(db, catalog::mainSiteListShape(), "filtered main list (80 ms rows), per row",
-                QStringLiteral("站点12"));
-    benchFilter(db, catalog::workbenchSiteListShape(),
+    using catalog::SiteListModel;
+    benchFilter(db, SiteListModel::Kind::Main, SiteListModel::kMainRowIntervalMs,
+                "filtered main list (80 ms rows), per row", QStringLiteral("站点12"));
+    benchFilter(db, SiteListModel::Kind::Workbench, SiteListModel::kWorkbenchRowIntervalMs,
                 "filtered workbench list (100 ms rows), per row", QStringLiteral("站点12"));
     return 0;
 }

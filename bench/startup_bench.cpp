@@ -1,6 +1,8 @@
 // Start-up time and memory of lumarc against a bare Qt window holding one QWebEngineView, on
 // the same X display (run it under Xvfb: bench/run.sh does). Prints "@figure" lines.
-//   start-up: from the process start to the map of its first top-level window;
+//   start-up: from the process start to the map of its first top-level window; and lumarc's
+//     start-up with a catalog of 10,000 sites and 50,000 accounts against its start-up with
+//     an empty one;
 //   memory: the RSS of the whole process tree (the web engine's helper processes included)
 //     three seconds after the window shows, and with the workbench open on a corpus page
 //     against the bare window showing that page.
@@ -306,6 +308,29 @@ int main(int argc, char* argv[]) {
             {programDir + QStringLiteral("/dat.db"),
              QStringLiteral(".read " LUMARC_SOURCE_DIR "/lumarc/store/schema.sql")}) != 0)
         qFatal("cannot make dat.db");
+    // A second program directory whose catalog is large: 10,000 sites, 50,000 accounts spread
+    // unevenly (a third of the sites have none).
+    const QString fullDir = scratch.filePath(QStringLiteral("program-full"));
+    QDir().mkpath(fullDir);
+    const QString lumarcFull = fullDir + QStringLiteral("/lumarc");
+    if (!QFile::copy(kLumarc, lumarcFull) ||
+        !QFile::copy(programDir + QStringLiteral("/Config.ini"),
+                     fullDir + QStringLiteral("/Config.ini")))
+        qFatal("cannot make the second program directory");
+    if (QProcess::execute(
+            QStringLiteral("sqlite3"),
+            {fullDir + QStringLiteral("/dat.db"),
+             QStringLiteral(".read " LUMARC_SOURCE_DIR "/lumarc/store/schema.sql"),
+             QStringLiteral(
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                 "insert into 网站表(网站名称,网站类型,网站注册地址,网站排名,网站百度收录) "
+                 "select '站点' || i || '号网', '综合', 'http://s' || i || '.example/reg', "
+                 "1000 + i, i * 7 from n;"),
+             QStringLiteral(
+                 "with recursive n(i) as (select 0 union all select i + 1 from n where i < 49999) "
+                 "insert into 用户表(用户名,密码,网站id) select 'u' || i, 'p' || i, "
+                 "(i * 7919) % 6666 + 1 from n;")}) != 0)
+        qFatal("cannot make the large dat.db");
     // The single-instance lock of the runs stays out of the user's own.
     const QString runtime = scratch.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
@@ -329,7 +354,8 @@ int main(int argc, char* argv[]) {
 
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(kPort);
     XDisplay display;
-    std::vector<double> bareStart, lumarcStart, bareRss, lumarcRss, bareWbRss, lumarcWbRss;
+    std::vector<double> bareStart, lumarcStart, bareRss, lumarcRss, bareWbRss, lumarcWbRss,
+        fullStart;
     for (int run = 0; run < kRuns; ++run) {
         const Sample bare =
             startAndSettle(display, kBare, {base + QStringLiteral("/ad/1.html")}, kBareTitle);
@@ -340,6 +366,9 @@ int main(int argc, char* argv[]) {
         lumarcRss.push_back(main.rssMiB);
         std::fprintf(stderr, "run %d: start %.0f / %.0f ms, RSS %.0f / %.0f MiB\n", run + 1,
                      main.startMs, bare.startMs, main.rssMiB, bare.rssMiB);
+        const Sample full = startAndSettle(display, lumarcFull, {}, kMainTitle);
+        fullStart.push_back(full.startMs);
+        std::fprintf(stderr, "run %d: start with 10,000 sites %.0f ms\n", run + 1, full.startMs);
 
         const Sample barePage = startAndSettle(
             display, kBare, {base + QStringLiteral("/webapi/gj_index.html")}, kBareTitle);
@@ -363,6 +392,9 @@ int main(int argc, char* argv[]) {
 
     bench::reportFigure("start-up to the main window shown", bench::median(lumarcStart), "ms",
                         bench::median(bareStart), "bare window with one QWebEngineView", "<= 1.2");
+    bench::reportFigure("start-up with 10,000 sites / 50,000 accounts", bench::median(fullStart),
+                        "ms", bench::median(lumarcStart), "start-up with an empty catalog",
+                        "<= 1.2");
     bench::reportFigure("process-tree RSS 3 s after the main window shows",
                         bench::median(lumarcRss), "MiB", bench::median(bareRss),
                         "bare window with one QWebEngineView", "<= 1.2");

@@ -5,8 +5,8 @@
 //   3. saving an account: the insert and the refreshed list with its account counts.
 
 #include "bench/bench_report.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/site_panel.h"
 #include "lumarc/workbench/workbench_window.h"
@@ -60,18 +60,19 @@ int main(int argc, char** argv) {
     core::AppContext context(messages);
     context.programDir = dir.path();
     context.webServiceBase = QStringLiteral("http://127.0.0.1:9");
-    shell::ProcessObjects objects;
+    catalog::SiteCatalog siteCatalog(context.databasePath());
     profile::CompanyProfile profile;
-    profile.alternateNames = {QStringLiteral("hdtrade")};
+    // A new name each run: a name saved twice for one site is refused.
+    for (int run = 0; run < 5; ++run)
+        profile.alternateNames << QStringLiteral("hdtrade%1").arg(run);
     profile.password = QStringLiteral("pw");
 
     std::vector<double> opening, choosing, saving;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer clock;
         clock.start();
-        WorkbenchWindow window(context, WorkbenchLinks{.profile = [&] { return profile; },
-                                                       .siteGrid = objects.workbenchGrid,
-                                                       .accountGrid = objects.accountGrid});
+        WorkbenchWindow window(
+            context, WorkbenchLinks{.profile = [&] { return profile; }, .catalog = siteCatalog});
         opening.push_back(clock.nsecsElapsed() / 1e6);
         window.show();
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         if (window.actionRows().count() != 20)
             qFatal("the script did not load");
 
-        window.findChild<QComboBox*>(QStringLiteral("用户名_组合框"))->setCurrentIndex(0);
+        window.findChild<QComboBox*>(QStringLiteral("用户名_组合框"))->setCurrentIndex(run);
         clock.restart();
         window.findChild<QPushButton*>(QStringLiteral("保存帐户_按钮"))->click();
         saving.push_back(clock.nsecsElapsed() / 1e6);

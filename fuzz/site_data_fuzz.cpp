@@ -8,12 +8,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = fuzz::bytesOf(data, size);
 
-    const std::vector<catalog::DownloadedSite> sites = catalog::parseSiteData(body);
-    fuzz::require(qsizetype(sites.size()) <= body.count(';') + 1, "at most one site per record");
-    for (const catalog::DownloadedSite& site : sites) {
-        fuzz::require(site.scriptValid || site.script.isEmpty(), "an invalid script is empty");
-        fuzz::require(!site.name.contains(u'|') && !site.name.contains(u';'),
-                      "a name holds no separator");
+    for (const bool endMarked : {true, false}) {
+        const catalog::SiteDataReply reply = catalog::parseSiteData(body, endMarked);
+        fuzz::require(qsizetype(reply.sites.size()) + reply.leftOut <= body.count(';') + 1,
+                      "at most one site per record");
+        for (const catalog::DownloadedSite& record : reply.sites) {
+            const catalog::Site& site = record.site;
+            fuzz::require(record.scriptValid || site.script.isEmpty(),
+                          "an invalid script is empty");
+            fuzz::require(!site.name.isEmpty(), "every site has a name");
+            fuzz::require(!site.name.contains(u'|') && !site.name.contains(u';'),
+                          "a name holds no separator");
+        }
     }
 
     // The codec on its own, as the reply's text and the scripts reach it.

@@ -1,6 +1,5 @@
 #include "lumarc/core/app_context.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/shell/startup.h"
 #include "platform/process.h"
 #include "platform/screen_message_boxes.h"
@@ -15,7 +14,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
-    shell::ProcessObjects objects;
     platform::ScreenMessageBoxes messages;
     core::AppContext context(messages);
     context.programDir = platform::programDirectory();
@@ -26,7 +24,7 @@ int main(int argc, char* argv[]) {
     platform::SingleInstanceGuard guard;
     std::unique_ptr<shell::MainWindow> window;
     const auto steps = shell::defaultStartupSteps(context, guard, [&] {
-        window = std::make_unique<shell::MainWindow>(context, objects);
+        window = std::make_unique<shell::MainWindow>(context);
         window->show();
     });
     if (shell::runStartup(context, steps) != shell::StartupOutcome::OpenedMainWindow)

@@ -5,26 +5,22 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QSignalBlocker>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
 namespace platform {
 namespace {
 
-// Row 0 lives in the horizontal header, column 0 in the vertical header, so the header row
-// stays put while the data rows scroll. Cell (r, c) of the grid is table item (r - 1, c - 1).
-constexpr int kTagRole = Qt::UserRole;
-// Column 0 text set by the program; shown in place of the row number when numbering is off.
-constexpr int kOwnTextRole = Qt::UserRole + 1;
-
-constexpr int kDefaultRows = 10; // header row + 9 data rows
-constexpr int kDefaultCols = 5;  // number column + 4 data columns
 constexpr int kDefaultNumberColWidth = 30;
 
 bool widgetsUsable() {
@@ -44,15 +40,101 @@ Qt::Alignment alignmentFromSetting(int setting) {
     return kHorizontal[setting / 3] | kVertical[setting % 3];
 }
 
-class NoFocusRectDelegate final : public QStyledItemDelegate {
+struct ColumnLook {
+    std::optional<Qt::Alignment> alignment;
+    int cellType = GridControl::kCellText;
+    QColor foreColor;
+};
+
+// How the cells of each column look: alignment, link underline, text colour; and whether the
+// focus rectangle is drawn. Columns are the model's (grid column - 1).
+class GridDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    GridDelegate(const std::map<int, ColumnLook>& columns, const bool& focusRect, QObject* parent)
+        : QStyledItemDelegate(parent), m_columns(columns), m_focusRect(focusRect) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyleOptionViewItem plain(option);
-        plain.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, plain, index);
+        QStyleOptionViewItem look(option);
+        if (!m_focusRect)
+            look.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, look, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const auto found = m_columns.find(index.column() + 1);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        if (found == m_columns.end())
+            return;
+        const ColumnLook& column = found->second;
+        if (column.alignment)
+            option->displayAlignment = *column.alignment;
+        if (column.cellType == GridControl::kCellLink)
+            option->font.setUnderline(true);
+        if (column.foreColor.isValid()) {
+            option->palette.setColor(QPalette::Text, column.foreColor);
+            option->palette.setColor(QPalette::HighlightedText, column.foreColor);
+        }
+    }
+
+private:
+    const std::map<int, ColumnLook>& m_columns;
+    const bool& m_focusRect;
+};
+
+// The table view with the grid's keyboard: Tab leaves it, Enter activates the current row,
+// and a grid that fits its width never scrolls sideways.
+class GridView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void()> onEnter;
+    bool fitToWidth = false;
+
+    // The last column takes the width the others leave, so nothing lies beyond the viewport.
+    void fitLastColumn() {
+        if (!fitToWidth || model() == nullptr || model()->columnCount() == 0)
+            return;
+        QHeaderView* header = horizontalHeader();
+        const int last = model()->columnCount() - 1;
+        int used = 0;
+        for (int col = 0; col < last; ++col)
+            used += header->sectionSize(col);
+        const int width = std::max(viewport()->width() - used, header->minimumSectionSize());
+        if (header->sectionSize(last) != width)
+            header->resizeSection(last, width);
+        horizontalScrollBar()->setValue(0);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        QTableView::scrollTo(index, hint);
+        if (fitToWidth)
+            horizontalScrollBar()->setValue(0);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            if (onEnter)
+                onEnter();
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        fitLastColumn();
+    }
+
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        // The vertical scroll bar comes and goes with the rows; the last column follows it.
+        fitLastColumn();
     }
 };
 
@@ -60,21 +142,11 @@ public:
 
 class GridControl::Impl {
 public:
-    struct Column {
-        std::optional<Qt::Alignment> alignment;
-        int cellType = kCellText;
-        QColor
-            linkColor; // last range colour given to the column; later rows of a link column take it
-    };
-
-    QPointer<QTableWidget> table;
+    QPointer<GridView> table;
+    QPointer<QAbstractItemModel> model;
     QAbstractItemView::EditTriggers editableTriggers;
     QString tag;
-
-    // State of the current control; reset when a control is created.
-    QString cornerText;
-    QString cornerTag;
-    std::map<int, Column> columns;
+    std::map<int, ColumnLook> columns;
 
     // Grid properties; kept here as well so that a control made later gets them.
     bool allowUserResizing = true;
@@ -82,7 +154,7 @@ public:
     bool displayFocusRect = true;
     bool extendLastCol = false;
     bool readOnly = false;
-    bool displayRowIndex = true;
+    bool fitToWidth = false;
     int scrollBars = 3;
     int selectionMode = 0;
     int numberColWidth = kDefaultNumberColWidth;
@@ -90,112 +162,14 @@ public:
     QColor backColor1{Qt::white};
     QColor backColor2{Qt::white};
 
-    int rowCount() const { return table ? table->rowCount() + 1 : 0; }
-    int colCount() const { return table ? table->columnCount() + 1 : 0; }
-    bool exists(int row, int col) const {
-        return table && row >= 0 && col >= 0 && row < rowCount() && col < colCount();
+    int rowCount() const { return table && model ? model->rowCount() + 1 : (table ? 1 : 0); }
+    int colCount() const { return table && model ? model->columnCount() + 1 : (table ? 1 : 0); }
+    bool isDataCell(int row, int col) const {
+        return table && model && row >= 1 && col >= 1 && row < rowCount() && col < colCount();
     }
-
-    // The item that holds cell (row, col); null for the corner, a missing cell, or a data
-    // cell never written when `create` is false.
-    QTableWidgetItem* item(int row, int col, bool create) {
-        if (!exists(row, col) || (row == 0 && col == 0))
-            return nullptr;
-        if (row == 0)
-            return table->horizontalHeaderItem(col - 1); // always present, see ensureHeaders
-        if (col == 0)
-            return table->verticalHeaderItem(row - 1); // always present, see syncRowNumbers
-        QTableWidgetItem* cell = table->item(row - 1, col - 1);
-        if (cell == nullptr && create) {
-            cell = newCell(col);
-            table->setItem(row - 1, col - 1, cell);
-        }
-        return cell;
-    }
-
-    // Changes cell (row, col) with `apply`. A data cell that does not exist yet is made whole
-    // before it joins the table, so that the view hears of it once, not once per property:
-    // that is most of the cost of filling ten thousand rows.
-    template <class Apply> void writeCell(int row, int col, Apply&& apply) {
-        if (!exists(row, col) || (row == 0 && col == 0))
-            return;
-        if (row > 0 && col > 0 && table->item(row - 1, col - 1) == nullptr) {
-            QTableWidgetItem* cell = newCell(col);
-            apply(cell);
-            table->setItem(row - 1, col - 1, cell);
-            return;
-        }
-        if (QTableWidgetItem* cell = item(row, col, true))
-            apply(cell);
-    }
-
-    QTableWidgetItem* newCell(int col) const {
-        auto* cell = new QTableWidgetItem;
-        applyColumnLook(cell, col);
-        if (const Column* column = findColumn(col);
-            column != nullptr && column->cellType == kCellLink && column->linkColor.isValid())
-            cell->setForeground(column->linkColor);
-        return cell;
-    }
-
-    const Column* findColumn(int col) const {
+    const ColumnLook* findColumn(int col) const {
         const auto found = columns.find(col);
         return found == columns.end() ? nullptr : &found->second;
-    }
-
-    void applyColumnLook(QTableWidgetItem* cell, int col) const {
-        const Column* column = findColumn(col);
-        cell->setTextAlignment(column != nullptr && column->alignment
-                                   ? *column->alignment
-                                   : (Qt::AlignLeft | Qt::AlignVCenter));
-        if (column != nullptr && column->cellType == kCellLink) {
-            // Only the underline is set; family and size still come from the grid's font.
-            QFont underlined;
-            underlined.setUnderline(true);
-            cell->setFont(underlined);
-        } else {
-            cell->setData(Qt::FontRole, QVariant());
-        }
-    }
-
-    void restyleColumn(int col) {
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (QTableWidgetItem* cell = table->item(row, col - 1))
-                applyColumnLook(cell, col);
-    }
-
-    // Header items exist for every column so that an unset header is empty, not a number.
-    void ensureHeaders() {
-        for (int col = 0; col < table->columnCount(); ++col)
-            if (table->horizontalHeaderItem(col) == nullptr)
-                table->setHorizontalHeaderItem(col, new QTableWidgetItem);
-    }
-
-    // Column 0 shows the row number; rows below a change need it again.
-    void syncRowNumbers(int fromTableRow) {
-        const int first = std::max(0, fromTableRow);
-        const int last = table->rowCount() - 1;
-        if (first > last)
-            return;
-        {
-            // The header hears of the whole range once instead of once per row.
-            const QSignalBlocker quiet(table->model());
-            for (int row = first; row <= last; ++row) {
-                QTableWidgetItem* header = table->verticalHeaderItem(row);
-                // A header item is found again by a search through the whole header: a new
-                // one gets its text before it joins, and an unchanged text is not set again.
-                const QString text =
-                    displayRowIndex ? QString::number(row + 1)
-                                    : (header ? header->data(kOwnTextRole).toString() : QString());
-                if (header == nullptr) {
-                    header = new QTableWidgetItem(text);
-                    table->setVerticalHeaderItem(row, header);
-                } else if (header->text() != text) {
-                    header->setText(text);
-                }
-            }
-        }
-        emit table->model()->headerDataChanged(Qt::Vertical, first, last);
     }
 
     void applyEditing() {
@@ -223,22 +197,14 @@ public:
         const auto mode = allowUserResizing ? QHeaderView::Interactive : QHeaderView::Fixed;
         table->horizontalHeader()->setSectionResizeMode(mode);
         table->verticalHeader()->setSectionResizeMode(mode);
-        table->horizontalHeader()->setStretchLastSection(extendLastCol);
+        table->horizontalHeader()->setStretchLastSection(extendLastCol && !fitToWidth);
     }
 
     void applyScrollBars() {
-        table->setHorizontalScrollBarPolicy((scrollBars & 1) != 0 ? Qt::ScrollBarAsNeeded
-                                                                  : Qt::ScrollBarAlwaysOff);
+        table->setHorizontalScrollBarPolicy(
+            (scrollBars & 1) != 0 && !fitToWidth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         table->setVerticalScrollBarPolicy((scrollBars & 2) != 0 ? Qt::ScrollBarAsNeeded
                                                                 : Qt::ScrollBarAlwaysOff);
-    }
-
-    void applyFocusRect() {
-        QAbstractItemDelegate* old = table->itemDelegate();
-        table->setItemDelegate(
-            displayFocusRect ? new QStyledItemDelegate(table)
-                             : static_cast<QStyledItemDelegate*>(new NoFocusRectDelegate(table)));
-        delete old;
     }
 
     void applyFonts() {
@@ -255,7 +221,7 @@ public:
     }
 
     void applyBackColors() {
-        // Data row 1 is table row 0, painted with Base; row 2 with AlternateBase, and so on.
+        // Data row 1 is painted with Base, row 2 with AlternateBase, and so on.
         QPalette palette = table->palette();
         palette.setColor(QPalette::Base, backColor1);
         palette.setColor(QPalette::AlternateBase, backColor2);
@@ -263,20 +229,28 @@ public:
         table->setAlternatingRowColors(true);
     }
 
+    void applyFit() {
+        table->fitToWidth = fitToWidth;
+        if (fitToWidth)
+            table->horizontalHeader()->setMinimumSectionSize(20);
+        applyResizing();
+        applyScrollBars();
+        table->fitLastColumn();
+    }
+
     void applyAll() {
         applyEditing();
         applySelection();
         applyResizing();
         applyScrollBars();
-        applyFocusRect();
         applyFonts();
         applyBackColors();
+        applyFit();
         table->verticalHeader()->setFixedWidth(numberColWidth);
-        syncRowNumbers(0);
     }
 
     void notifyClick(GridControl& grid, int row, int col) {
-        if (const Column* column = findColumn(col);
+        if (const ColumnLook* column = findColumn(col);
             column != nullptr && column->cellType == kCellLink) {
             bool handled = false;
             emit grid.linkCellClicked(row, col, grid.cellText(row, col), &handled);
@@ -285,7 +259,7 @@ public:
     }
 
     void updateCursor(int col) {
-        const Column* column = findColumn(col);
+        const ColumnLook* column = findColumn(col);
         if (column != nullptr && column->cellType == kCellLink)
             table->viewport()->setCursor(Qt::PointingHandCursor);
         else
@@ -310,37 +284,36 @@ bool GridControl::create(QWidget* parent, int left, int top, int width, int heig
         return false;
     }
 
-    auto* table = new QTableWidget(parent);
+    auto* table = new GridView(parent);
     table->setObjectName(QStringLiteral("grid"));
     table->setGeometry(left, top, width, height);
     m_impl->table = table;
     m_impl->editableTriggers = table->editTriggers();
-    m_impl->cornerText.clear();
-    m_impl->cornerTag.clear();
     m_impl->columns.clear();
+    m_impl->model.clear();
+    table->setItemDelegate(new GridDelegate(m_impl->columns, m_impl->displayFocusRect, table));
 
     // The headers are the fixed cells: they show, they do not select or sort.
     table->setCornerButtonEnabled(false);
     table->setSortingEnabled(false);
     table->setWordWrap(false);
     table->setMouseTracking(true);
+    // Tab moves on to the next control, as in every other list of the windows.
+    table->setTabKeyNavigation(false);
     for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
         header->setSectionsClickable(false);
         header->setHighlightSections(false);
     }
     table->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-
-    table->setColumnCount(kDefaultCols - 1);
-    m_impl->ensureHeaders();
-    table->setRowCount(kDefaultRows - 1);
     m_impl->applyAll();
+    table->onEnter = [this] { emit activated(); };
 
-    connect(table, &QTableWidget::cellClicked, this,
-            [this](int row, int col) { m_impl->notifyClick(*this, row + 1, col + 1); });
-    connect(table, &QTableWidget::cellDoubleClicked, this,
-            [this](int, int) { emit doubleClicked(); });
-    connect(table, &QTableWidget::cellEntered, this,
-            [this](int, int col) { m_impl->updateCursor(col + 1); });
+    connect(table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        m_impl->notifyClick(*this, index.row() + 1, index.column() + 1);
+    });
+    connect(table, &QTableView::doubleClicked, this, [this] { emit doubleClicked(); });
+    connect(table, &QTableView::entered, this,
+            [this](const QModelIndex& index) { m_impl->updateCursor(index.column() + 1); });
     connect(table, &QAbstractItemView::viewportEntered, this, [this] { m_impl->updateCursor(0); });
 
     if (parent != nullptr)
@@ -352,13 +325,26 @@ bool GridControl::isCreated() const {
     return !m_impl->table.isNull();
 }
 
-QTableWidget* GridControl::widget() const {
+QTableView* GridControl::widget() const {
     return m_impl->table.data();
 }
 
 void GridControl::destroyControl() {
     delete m_impl->table.data();
     m_impl->table.clear();
+}
+
+void GridControl::setModel(QAbstractItemModel* model) {
+    if (!m_impl->table)
+        return;
+    m_impl->model = model;
+    m_impl->table->setModel(model);
+    m_impl->applyResizing();
+    m_impl->table->fitLastColumn();
+}
+
+QAbstractItemModel* GridControl::model() const {
+    return m_impl->table ? m_impl->model.data() : nullptr;
 }
 
 void GridControl::show() {
@@ -385,25 +371,8 @@ int GridControl::rows() const {
     return m_impl->rowCount();
 }
 
-void GridControl::setRows(int rows) {
-    if (!m_impl->table)
-        return;
-    const int before = m_impl->table->rowCount();
-    m_impl->table->setRowCount(std::max(rows, 1) - 1);
-    m_impl->syncRowNumbers(before);
-}
-
 int GridControl::cols() const {
     return m_impl->colCount();
-}
-
-void GridControl::setCols(int cols) {
-    if (!m_impl->table)
-        return;
-    const int count = std::max(cols, 1);
-    m_impl->table->setColumnCount(count - 1);
-    m_impl->columns.erase(m_impl->columns.lower_bound(count), m_impl->columns.end());
-    m_impl->ensureHeaders();
 }
 
 void GridControl::setAllowUserResizing(bool on) {
@@ -421,7 +390,7 @@ void GridControl::setBoldFixedCell(bool on) {
 void GridControl::setDisplayFocusRect(bool on) {
     m_impl->displayFocusRect = on;
     if (m_impl->table)
-        m_impl->applyFocusRect();
+        m_impl->table->viewport()->update();
 }
 
 void GridControl::setExtendLastCol(bool on) {
@@ -440,12 +409,6 @@ bool GridControl::isReadOnly() const {
     return m_impl->readOnly;
 }
 
-void GridControl::setDisplayRowIndex(bool on) {
-    m_impl->displayRowIndex = on;
-    if (m_impl->table)
-        m_impl->syncRowNumbers(0);
-}
-
 void GridControl::setScrollBars(int bars) {
     m_impl->scrollBars = bars;
     if (m_impl->table)
@@ -456,6 +419,12 @@ void GridControl::setSelectionMode(int mode) {
     m_impl->selectionMode = mode;
     if (m_impl->table)
         m_impl->applySelection();
+}
+
+void GridControl::setFitToWidth(bool on) {
+    m_impl->fitToWidth = on;
+    if (m_impl->table)
+        m_impl->applyFit();
 }
 
 QFont GridControl::defaultFont() const {
@@ -502,20 +471,20 @@ void GridControl::setColumnAlignment(int col, int alignment) {
     if (!m_impl->table || col < 1 || col >= cols())
         return;
     m_impl->columns[col].alignment = alignmentFromSetting(alignment);
-    m_impl->restyleColumn(col);
+    refresh();
 }
 
 void GridControl::setColumnCellType(int col, int cellType) {
     if (!m_impl->table || col < 1 || col >= cols())
         return;
     m_impl->columns[col].cellType = cellType;
-    m_impl->restyleColumn(col);
+    refresh();
 }
 
 int GridControl::columnCellType(int col) const {
     if (!m_impl->table || col < 1 || col >= cols())
         return kCellText;
-    const Impl::Column* column = m_impl->findColumn(col);
+    const ColumnLook* column = m_impl->findColumn(col);
     return column != nullptr ? column->cellType : kCellText;
 }
 
@@ -528,6 +497,7 @@ void GridControl::setColumnWidth(int col, int width) {
     } else {
         m_impl->table->setColumnWidth(col - 1, std::max(width, 0));
     }
+    m_impl->table->fitLastColumn();
 }
 
 int GridControl::columnWidth(int col) const {
@@ -538,127 +508,58 @@ int GridControl::columnWidth(int col) const {
     return m_impl->table->columnWidth(col - 1);
 }
 
+void GridControl::setColumnForeColor(int col, const QColor& color) {
+    if (!m_impl->table || col < 1 || col >= cols())
+        return;
+    m_impl->columns[col].foreColor = color;
+    refresh();
+}
+
 QString GridControl::cellText(int row, int col) const {
+    if (!m_impl->table || !m_impl->model || row < 0 || col < 0 || row >= rows() || col >= cols())
+        return {};
     if (row == 0 && col == 0)
-        return m_impl->table ? m_impl->cornerText : QString();
-    const QTableWidgetItem* cell = m_impl->item(row, col, false);
-    return cell != nullptr ? cell->text() : QString();
-}
-
-void GridControl::setCellText(int row, int col, const QString& text) {
-    if (!m_impl->exists(row, col))
-        return;
-    if (row == 0 && col == 0) {
-        m_impl->cornerText = text;
-    } else if (col == 0 && row > 0) {
-        m_impl->item(row, 0, true)->setData(kOwnTextRole, text);
-        m_impl->syncRowNumbers(row - 1);
-    } else {
-        m_impl->writeCell(row, col, [&text](QTableWidgetItem* cell) { cell->setText(text); });
-    }
-}
-
-void GridControl::setCell(int row, int col, const QString& text, const QString& tag) {
-    if (row == 0 || col == 0) {
-        setCellText(row, col, text);
-        setCellTag(row, col, tag);
-        return;
-    }
-    m_impl->writeCell(row, col, [&text, &tag](QTableWidgetItem* cell) {
-        cell->setText(text);
-        cell->setData(kTagRole, tag);
-    });
-}
-
-QString GridControl::cellTag(int row, int col) const {
-    if (row == 0 && col == 0)
-        return m_impl->table ? m_impl->cornerTag : QString();
-    const QTableWidgetItem* cell = m_impl->item(row, col, false);
-    return cell != nullptr ? cell->data(kTagRole).toString() : QString();
-}
-
-void GridControl::setCellTag(int row, int col, const QString& tag) {
-    if (!m_impl->exists(row, col))
-        return;
-    if (row == 0 && col == 0)
-        m_impl->cornerTag = tag;
-    else
-        m_impl->writeCell(row, col,
-                          [&tag](QTableWidgetItem* cell) { cell->setData(kTagRole, tag); });
+        return {};
+    if (row == 0)
+        return m_impl->model->headerData(col - 1, Qt::Horizontal).toString();
+    if (col == 0)
+        return m_impl->model->headerData(row - 1, Qt::Vertical).toString();
+    return m_impl->model->index(row - 1, col - 1).data().toString();
 }
 
 QColor GridControl::cellForeColor(int row, int col) const {
-    if (!m_impl->exists(row, col))
+    if (!m_impl->table || row < 0 || col < 0 || row >= rows() || col >= cols())
         return {};
-    if (const QTableWidgetItem* cell = m_impl->item(row, col, false)) {
-        const QVariant own = cell->data(Qt::ForegroundRole);
-        if (own.isValid())
-            return own.value<QBrush>().color();
-    }
+    if (const ColumnLook* column = m_impl->findColumn(col);
+        row > 0 && column != nullptr && column->foreColor.isValid())
+        return column->foreColor;
     return m_impl->table->palette().color(QPalette::Text);
 }
 
 int GridControl::activeRow() const {
-    return m_impl->table ? m_impl->table->currentRow() + 1 : 0;
+    if (!m_impl->table)
+        return 0;
+    const QModelIndex current = m_impl->table->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
 }
 
 int GridControl::activeCol() const {
-    return m_impl->table ? m_impl->table->currentColumn() + 1 : 0;
-}
-
-QString GridControl::activeCellTag() const {
-    if (activeRow() == 0 || activeCol() == 0)
-        return {};
-    return cellTag(activeRow(), activeCol());
+    if (!m_impl->table)
+        return 0;
+    const QModelIndex current = m_impl->table->currentIndex();
+    return current.isValid() ? current.column() + 1 : 0;
 }
 
 void GridControl::setActiveCell(int row, int col) {
     if (!m_impl->table)
         return;
-    if (row >= 1 && col >= 1 && row < rows() && col < cols()) {
-        m_impl->table->setCurrentCell(row - 1, col - 1);
+    if (m_impl->isDataCell(row, col)) {
+        m_impl->table->setCurrentIndex(m_impl->model->index(row - 1, col - 1));
     } else {
         // No cell: nothing stays highlighted either.
-        m_impl->table->setCurrentCell(-1, -1);
+        m_impl->table->setCurrentIndex(QModelIndex());
         m_impl->table->clearSelection();
     }
-}
-
-void GridControl::setRangeForeColor(int firstRow, int firstCol, int lastRow, int lastCol,
-                                    const QColor& color) {
-    if (!m_impl->table)
-        return;
-    const int top = std::max(std::min(firstRow, lastRow), 0);
-    const int bottom = std::min(std::max(firstRow, lastRow), rows() - 1);
-    const int leftCol = std::max(std::min(firstCol, lastCol), 0);
-    const int rightCol = std::min(std::max(firstCol, lastCol), cols() - 1);
-    for (int col = std::max(leftCol, 1); col <= rightCol; ++col)
-        m_impl->columns[col].linkColor = color;
-    for (int row = top; row <= bottom; ++row)
-        for (int col = leftCol; col <= rightCol; ++col)
-            m_impl->writeCell(row, col,
-                              [&color](QTableWidgetItem* cell) { cell->setForeground(color); });
-}
-
-void GridControl::addItem(const QString& text) {
-    if (!m_impl->table)
-        return;
-    QTableWidget* table = m_impl->table;
-    const int row = table->rowCount();
-    table->insertRow(row);
-    m_impl->syncRowNumbers(row);
-    const QStringList fields = text.split(QLatin1Char('\t'));
-    const int filled = std::min(static_cast<int>(fields.size()), table->columnCount());
-    for (int i = 0; i < filled; ++i)
-        m_impl->writeCell(row + 1, i + 1,
-                          [&fields, i](QTableWidgetItem* cell) { cell->setText(fields.at(i)); });
-}
-
-void GridControl::removeItem(int row) {
-    if (!m_impl->table || row < 1 || row >= rows())
-        return;
-    m_impl->table->removeRow(row - 1);
-    m_impl->syncRowNumbers(row - 1);
 }
 
 void applyListStyle(GridControl& grid) {
@@ -667,7 +568,6 @@ void applyListStyle(GridControl& grid) {
     grid.setDisplayFocusRect(false);
     grid.setExtendLastCol(true);
     grid.setReadOnly(true);
-    grid.setDisplayRowIndex(true);
     grid.setSelectionMode(1);
     QFont font = grid.defaultFont();
     font.setFamily(QStringLiteral("Tahoma"));
@@ -678,7 +578,7 @@ void applyListStyle(GridControl& grid) {
 bool gridControlAvailable() {
     if (!widgetsUsable())
         return false;
-    [[maybe_unused]] const QTableWidget probe;
+    [[maybe_unused]] const QTableView probe;
     return true;
 }
 

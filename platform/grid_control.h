@@ -3,30 +3,32 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QTableWidget;
+class QAbstractItemModel;
+class QTableView;
 class QWidget;
 
 namespace platform {
 
 class MessageBoxes;
 
-// One list grid: row 0 is the fixed header row, column 0 the fixed row-number column, and
-// every cell holds a visible text and an invisible tag. Data rows are 1 .. rows() - 1.
+// One list grid: a view over a table model. Row 0 is the fixed header row (the model's
+// horizontal header), column 0 the fixed row-number column (its vertical header); data row r,
+// column c is the model's row r - 1, column c - 1. The model holds every cell; the grid draws
+// the visible ones (no object per cell), so a list of ten thousand rows costs what its screen
+// shows.
 // A grid object exists before its control: create() makes the control; until then, and after
-// the control is gone (destroyControl() or deleted by its parent), cell and row operations do
-// nothing and answer "" or 0.
+// the control is gone (destroyControl() or deleted by its parent), operations do nothing and
+// answer "" or 0.
 //
-// A new control has 10 rows (the header and 9 empty rows) and 5 columns, column 0 30 pixels
-// wide, row numbers shown, bold header, focus rectangle, editable, white rows.
+// A new control has the row-number column 30 pixels wide, bold header, focus rectangle,
+// editable, white rows, both scroll bars as needed.
 // Alignment settings: 0-2 general (text left), 3-5 left, 6-8 centre, 9-11 right, each with
 // top, middle, bottom; so 4 is left and vertically centred.
-// Fore colours: a range colour applies to the cells that exist; rows added later get it only
-// in link columns (cell type 5), whose cells also draw underlined.
 // A click on a data cell moves the active cell there, then emits linkCellClicked (link columns
-// only) and clicked(); a double-click emits that, then doubleClicked().
+// only, which draw underlined in their colour) and clicked(); a double-click emits that, then
+// doubleClicked(); Enter on the active row emits activated(). Tab and Shift+Tab leave the grid.
 class GridControl : public QObject {
     Q_OBJECT
 public:
@@ -41,20 +43,23 @@ public:
     // made, reports it through `messages` and answers false.
     bool create(QWidget* parent, int left, int top, int width, int height, MessageBoxes& messages);
     bool isCreated() const;
-    QTableWidget* widget() const;
+    QTableView* widget() const;
     // Destroys the control; the grid object can create a new one.
     void destroyControl();
+
+    // The rows and columns to show; the grid does not own the model. Column settings apply to
+    // the model's columns, so the model comes first.
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const;
 
     void show();
     void hide();
     void refresh();
     void scrollToTop();
 
+    // The header row and the data rows; the number column and the data columns.
     int rows() const;
-    // 1 removes every data row; N afterwards gives N - 1 empty data rows.
-    void setRows(int rows);
     int cols() const;
-    void setCols(int cols);
 
     // Grid properties written once after creation.
     void setAllowUserResizing(bool on);
@@ -63,9 +68,10 @@ public:
     void setExtendLastCol(bool on);
     void setReadOnly(bool on);
     bool isReadOnly() const;
-    void setDisplayRowIndex(bool on);
     void setScrollBars(int bars);    // 0 none, 1 horizontal, 2 vertical, 3 both
     void setSelectionMode(int mode); // 0 free, 1 whole rows, 2 whole columns
+    // Never scrolls sideways: the last column takes the width that is left.
+    void setFitToWidth(bool on);
     QFont defaultFont() const;
     void setDefaultFont(const QFont& font);
     void setBackColor1(const QColor& color);
@@ -83,37 +89,24 @@ public:
     int columnCellType(int col) const;
     void setColumnWidth(int col, int width);
     int columnWidth(int col) const;
+    // The text colour of a column's cells, every row alike.
+    void setColumnForeColor(int col, const QColor& color);
 
-    // Cells.
-    // Column 0 of a data row reads as it shows: the row number while row numbers are shown.
+    // The text a cell shows: the header in row 0, the row number in column 0.
     QString cellText(int row, int col) const;
-    void setCellText(int row, int col, const QString& text);
-    QString cellTag(int row, int col) const;
-    void setCellTag(int row, int col, const QString& tag);
-    // Text and tag at once: a data cell written for the first time joins the grid whole, which
-    // is what makes filling thousands of rows quick.
-    void setCell(int row, int col, const QString& text, const QString& tag);
-    // The cell's own text colour, else the grid's; invalid for a cell that does not exist.
+    // The colour its text is drawn in; invalid for a cell that does not exist.
     QColor cellForeColor(int row, int col) const;
 
     // The current cell; row and col are 0 when there is none.
     int activeRow() const;
     int activeCol() const;
-    QString activeCellTag() const;
     // A cell outside the data rows leaves no cell current and nothing selected.
     void setActiveCell(int row, int col);
-
-    void setRangeForeColor(int firstRow, int firstCol, int lastRow, int lastCol,
-                           const QColor& color);
-
-    // Appends a row; `text` holds the values of columns 1, 2, ... separated by tabs.
-    void addItem(const QString& text);
-    // Removes the row; the rows below move up. Row 0 and rows out of range are ignored.
-    void removeItem(int row);
 
 signals:
     void clicked();
     void doubleClicked();
+    void activated();
     // A click on a cell of a link column; the handler may set *handled.
     void linkCellClicked(int row, int col, const QString& value, bool* handled);
 
@@ -122,8 +115,8 @@ private:
     Impl* m_impl;
 };
 
-// The settings that the program's lists share: read-only, whole rows selected, row numbers
-// shown, last column stretched, no resizing, no focus rectangle, plain header, Tahoma 8.
+// The settings that the program's lists share: read-only, whole rows selected, last column
+// stretched, no resizing, no focus rectangle, plain header, Tahoma 8.
 void applyListStyle(GridControl& grid);
 
 // Whether a grid control can be made in this process: the start-up availability test.

@@ -46,9 +46,21 @@ std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) {
     return timeout.count() > 0 ? timeout : kDefaultHttpTimeout;
 }
 
+// Whether the reply said where its body ends: a length, chunked transfer, or HTTP/2 frames.
+bool isEndMarked(const QNetworkReply& reply) {
+    return reply.header(QNetworkRequest::ContentLengthHeader).isValid() ||
+           reply.rawHeader("Transfer-Encoding").toLower().contains("chunked") ||
+           reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+}
+
 void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::milliseconds timeout,
-              qint64 maxBodyBytes, std::function<void(HttpBody)> done) {
+              qint64 maxBodyBytes, std::function<void(std::optional<HttpAnswer>)> done,
+              bool plainBody = false) {
     QNetworkRequest request(url);
+    // A compressed reply reaches us without its length (Qt drops it when it inflates); asked
+    // for the plain body, the server's own framing shows.
+    if (plainBody)
+        request.setRawHeader("Accept-Encoding", "identity");
     // Redirects are followed as a browser would, but never from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -79,7 +91,7 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, maxBodyBytes, tooLarge, done = std::move(done)]() mutable {
-                         HttpBody body;
+                         std::optional<HttpAnswer> body;
                          if (maxBodyBytes >= 0 && reply->bytesAvailable() > maxBodyBytes)
                              *tooLarge = true;
                          if (*tooLarge)
@@ -87,7 +99,7 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
                                        qUtf8Printable(reply->url().toDisplayString()),
                                        static_cast<long long>(maxBodyBytes));
                          else if (isCompleteAnswer(*reply))
-                             body = reply->readAll();
+                             body = HttpAnswer{reply->readAll(), isEndMarked(*reply)};
                          reply->deleteLater();
                          // finished comes once per reply; moving out makes a second call
                          // impossible even so.
@@ -96,6 +108,24 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
                              callback(std::move(body));
                      });
     guard->start(timeout);
+}
+
+void getAsync(QNetworkAccessManager& network, const QString& url, std::chrono::milliseconds timeout,
+              qint64 maxBodyBytes, std::function<void(std::optional<HttpAnswer>)> done,
+              bool plainBody) {
+    const QUrl target = requestUrl(url);
+    if (!target.isValid()) {
+        // Answered from the event loop like every other outcome, never from inside this call.
+        QMetaObject::invokeMethod(
+            &network,
+            [done = std::move(done)] {
+                if (done)
+                    done(std::nullopt);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes, std::move(done), plainBody);
 }
 
 } // namespace
@@ -115,11 +145,13 @@ HttpBody httpGetBlocking(const QString& url, std::chrono::milliseconds timeout,
     QEventLoop loop;
     HttpBody result;
     bool finished = false;
-    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes, [&](HttpBody body) {
-        result = std::move(body);
-        finished = true;
-        loop.quit();
-    });
+    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes,
+             [&](std::optional<HttpAnswer> answer) {
+                 if (answer)
+                     result = std::move(answer->body);
+                 finished = true;
+                 loop.quit();
+             });
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
@@ -133,19 +165,19 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
 void httpGetAsync(QNetworkAccessManager& network, const QString& url,
                   std::chrono::milliseconds timeout, qint64 maxBodyBytes,
                   std::function<void(HttpBody)> done) {
-    const QUrl target = requestUrl(url);
-    if (!target.isValid()) {
-        // Answered from the event loop like every other outcome, never from inside this call.
-        QMetaObject::invokeMethod(
-            &network,
-            [done = std::move(done)] {
-                if (done)
-                    done(std::nullopt);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    startGet(network, target, effectiveTimeout(timeout), maxBodyBytes, std::move(done));
+    getAsync(
+        network, url, timeout, maxBodyBytes,
+        [done = std::move(done)](std::optional<HttpAnswer> answer) {
+            if (done)
+                done(answer ? HttpBody(std::move(answer->body)) : std::nullopt);
+        },
+        false);
+}
+
+void httpGetAnswerAsync(QNetworkAccessManager& network, const QString& url,
+                        std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                        std::function<void(std::optional<HttpAnswer>)> done) {
+    getAsync(network, url, timeout, maxBodyBytes, std::move(done), true);
 }
 
 } // namespace platform

@@ -36,4 +36,15 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
                   std::chrono::milliseconds timeout, qint64 maxBodyBytes,
                   std::function<void(HttpBody)> done);
 
+// A body together with how its end was known: by a length or the last chunk (marked), or only
+// by the server closing the connection, which a broken transfer looks like as well.
+struct HttpAnswer {
+    QByteArray body;
+    bool endMarked = true;
+};
+// httpGetAsync with the cap, answering how the body ended; nothing as there.
+void httpGetAnswerAsync(QNetworkAccessManager& network, const QString& url,
+                        std::chrono::milliseconds timeout, qint64 maxBodyBytes,
+                        std::function<void(std::optional<HttpAnswer>)> done);
+
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "platform/result.h"
-#include "publish/published_site.h"
 
 #include <QString>
 
@@ -11,6 +11,6 @@ namespace publish {
 
 // Every site of the database file at `databasePath`, oldest first. A failure when the file is
 // missing or cannot be read to the end: a catalog is never published in part.
-platform::Result<std::vector<PublishedSite>> readPublishedSites(const QString& databasePath);
+platform::Result<std::vector<catalog::Site>> readPublishedSites(const QString& databasePath);
 
 } // namespace publish

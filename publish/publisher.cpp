@@ -9,7 +9,7 @@
 namespace publish {
 
 platform::Result<PublishReport> publishTree(const PublishOptions& options) {
-    platform::Result<std::vector<PublishedSite>> sites = readPublishedSites(options.databasePath);
+    platform::Result<std::vector<catalog::Site>> sites = readPublishedSites(options.databasePath);
     if (!sites)
         return platform::fail(sites.reason());
     platform::Result<SiteDataReply> siteData = formatSiteData(std::move(sites).value());

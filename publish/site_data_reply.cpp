@@ -36,7 +36,7 @@ QString firstUnencodable(const QString& text) {
 }
 
 // What is wrong with one site's texts; empty when it can be published.
-QStringList problemsOf(const PublishedSite& site) {
+QStringList problemsOf(const catalog::Site& site) {
     struct Field {
         const char* column;
         const QString& text;
@@ -64,12 +64,12 @@ QStringList problemsOf(const PublishedSite& site) {
 // The sites in their order (oldest first), except that a site goes out just before the first site
 // whose name contains its own. Names are short, so looking up every part of a name is quick even
 // for a large catalog.
-std::vector<PublishedSite> inDownloadOrder(const std::vector<PublishedSite>& sites) {
+std::vector<catalog::Site> inDownloadOrder(const std::vector<catalog::Site>& sites) {
     QHash<QString, QList<size_t>> byName;
     for (size_t i = 0; i < sites.size(); ++i)
         byName[sites[i].name].append(i);
     std::vector<bool> placed(sites.size(), false);
-    std::vector<PublishedSite> order;
+    std::vector<catalog::Site> order;
     order.reserve(sites.size());
     const std::function<void(size_t)> place = [&](size_t i) {
         if (placed[i])
@@ -96,19 +96,19 @@ std::vector<PublishedSite> inDownloadOrder(const std::vector<PublishedSite>& sit
     return order;
 }
 
-QString describe(const PublishedSite& site) {
-    return QStringLiteral("site %1 \"%2\"").arg(site.id).arg(site.name);
+QString describe(const catalog::Site& site) {
+    return QStringLiteral("site %1 \"%2\"").arg(site.id.value).arg(site.name);
 }
 
 } // namespace
 
-platform::Result<SiteDataReply> formatSiteData(std::vector<PublishedSite> sites) {
+platform::Result<SiteDataReply> formatSiteData(std::vector<catalog::Site> sites) {
     SiteDataReply reply;
     QStringList refusals;
-    std::vector<PublishedSite> published;
+    std::vector<catalog::Site> published;
     QSet<QString> names;
     QSet<QString> warnedTwice;
-    for (PublishedSite& site : sites) {
+    for (catalog::Site& site : sites) {
         for (const QString& problem : problemsOf(site))
             refusals << describe(site) + QStringLiteral(": ") + problem;
         if (site.name.isEmpty()) {
@@ -130,7 +130,7 @@ platform::Result<SiteDataReply> formatSiteData(std::vector<PublishedSite> sites)
     if (!refusals.isEmpty())
         return platform::fail(refusals.join(QLatin1Char('\n')));
 
-    for (const PublishedSite& site : inDownloadOrder(published)) {
+    for (const catalog::Site& site : inDownloadOrder(published)) {
         const QString plain =
             QStringList{site.name, site.type, site.rank, site.indexedPages, site.registrationUrl,
                         QString()}

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "platform/result.h"
-#include "publish/published_site.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -29,6 +29,6 @@ struct SiteDataReply {
 // Records go out oldest first, except that a name goes out before every longer name that
 // contains it: the download takes a listed site whose name contains the record's name for that
 // site, so an empty catalog would otherwise lose the shorter one.
-platform::Result<SiteDataReply> formatSiteData(std::vector<PublishedSite> sites);
+platform::Result<SiteDataReply> formatSiteData(std::vector<catalog::Site> sites);
 
 } // namespace publish

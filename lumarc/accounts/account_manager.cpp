@@ -1,9 +1,9 @@
 #include "lumarc/accounts/account_manager.h"
 
-#include "lumarc/accounts/account_store.h"
+#include "lumarc/accounts/account_list_model.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "platform/fixed_layout.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 
@@ -27,10 +27,11 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 
 } // namespace
 
-AccountManager::AccountManager(const core::AppContext& context, platform::GridControl& grid,
-                               const QString& siteName, const QString& siteId,
+AccountManager::AccountManager(const core::AppContext& context, catalog::SiteCatalog& catalog,
+                               const QString& siteName, catalog::SiteId site,
                                const QString& profilePassword, QWidget* parent)
-    : QDialog(parent), m_context(context), m_grid(grid), m_siteId(siteId) {
+    : QDialog(parent), m_context(context), m_catalog(catalog), m_site(site),
+      m_accounts(new AccountListModel(catalog, site, this)) {
     setWindowTitle(QStringLiteral("用户管理："));
     setFixedSize(481, 345);
 
@@ -72,19 +73,16 @@ AccountManager::AccountManager(const core::AppContext& context, platform::GridCo
 
     // A new account starts with the company profile's password.
     m_passwordEdit->setText(profilePassword);
-    reloadAccounts();
 }
 
 AccountManager::~AccountManager() {
-    // The next opening creates a fresh control with the initial 15 rows.
     m_grid.destroyControl();
 }
 
 void AccountManager::setUpGrid() {
     if (!m_grid.create(this, 5, 25, 230, 289, m_context.messages()))
         return;
-    m_grid.setCols(3);
-    m_grid.setRows(15);
+    m_grid.setModel(m_accounts);
     platform::applyListStyle(m_grid);
     m_grid.setScrollBars(2);
     m_grid.setColumnWidth(0, 30);
@@ -93,30 +91,6 @@ void AccountManager::setUpGrid() {
     for (int col : {kUserNameCol, kPasswordCol}) {
         m_grid.setColumnAlignment(col, 4);
         m_grid.setColumnCellType(col, platform::GridControl::kCellText);
-    }
-    m_grid.setCellText(0, kUserNameCol, QStringLiteral("用户名"));
-    m_grid.setCellText(0, kPasswordCol, QStringLiteral("密码"));
-}
-
-// Account i goes to row i. Rows below the last account stay as they are: a deletion has
-// already removed its row from the grid.
-void AccountManager::reloadAccounts() {
-    if (!m_grid.isCreated())
-        return;
-    const auto accounts = loadAccounts(m_context.databasePath(), m_siteId);
-    if (!accounts)
-        return;
-    int row = 1;
-    for (const AccountRecord& account : *accounts) {
-        if (row >= m_grid.rows()) {
-            m_grid.addItem(account.userName + QLatin1Char('\t') + account.password);
-            row = m_grid.rows() - 1;
-        }
-        // Written cell by cell as well, because a tab inside a value would split it above.
-        m_grid.setCellText(row, kUserNameCol, account.userName);
-        m_grid.setCellText(row, kPasswordCol, account.password);
-        m_grid.setCellTag(row, kUserNameCol, account.userId);
-        ++row;
     }
 }
 
@@ -133,56 +107,44 @@ void AccountManager::onAdd() {
     const QString password = m_passwordEdit->text();
     if (userName.isEmpty() || password.isEmpty())
         return;
-    const QString databasePath = m_context.databasePath();
-    // A test that cannot read goes on: the insert then fails and says so.
-    const platform::Result<bool> exists = accountNameExists(databasePath, m_siteId, userName);
-    if (exists && *exists) {
+    switch (m_catalog.addAccount(m_site, userName, password)) {
+    case catalog::SiteCatalog::AccountAdd::Duplicate:
         m_context.messages().show(QStringLiteral("用户名重复！"));
         return;
-    }
-    if (!insertAccount(databasePath, m_siteId, userName, password)) {
+    case catalog::SiteCatalog::AccountAdd::Failed:
         m_context.messages().show(QStringLiteral("添加失败！"));
         return;
+    case catalog::SiteCatalog::AccountAdd::Added:
+        break;
     }
     m_userNameEdit->clear();
     m_passwordEdit->clear();
     m_userNameEdit->setFocus();
-    reloadAccounts();
 }
 
 void AccountManager::onChange() {
-    const int row = m_grid.activeRow();
-    if (row < 1)
+    std::optional<Account> account = m_accounts->accountAt(m_grid.activeRow() - 1);
+    if (!account)
         return;
-    const QString userId = m_grid.cellTag(row, kUserNameCol);
-    if (userId.isEmpty())
-        return;
-    if (!updateAccount(m_context.databasePath(), userId, m_userNameEdit->text(),
-                       m_passwordEdit->text())) {
+    account->userName = m_userNameEdit->text();
+    account->password = m_passwordEdit->text();
+    if (!m_catalog.changeAccount(*account))
         m_context.messages().show(QStringLiteral("修改失败！"));
-        return;
-    }
-    reloadAccounts();
 }
 
 void AccountManager::onDelete() {
-    const int row = m_grid.activeRow();
-    if (row < 1)
+    const std::optional<Account> account = m_accounts->accountAt(m_grid.activeRow() - 1);
+    if (!account)
         return;
-    const QString userId = m_grid.cellTag(row, kUserNameCol);
-    if (userId.isEmpty())
-        return;
-    if (!deleteAccount(m_context.databasePath(), userId)) {
+    if (!m_catalog.deleteAccount(*account)) {
         m_context.messages().show(QStringLiteral("删除失败！"));
         return;
     }
-    m_grid.removeItem(row);
     // No row stays active and the boxes no longer show the deleted account, so "修改" cannot
     // write its name and password over the account that moved into its place.
     m_grid.setActiveCell(0, 0);
     m_userNameEdit->clear();
     m_passwordEdit->clear();
-    reloadAccounts();
 }
 
 void AccountManager::changeEvent(QEvent* event) {
@@ -191,12 +153,12 @@ void AccountManager::changeEvent(QEvent* event) {
         m_webPane->navigate(m_context.webServicePage(QStringLiteral("/ad/3.html")));
 }
 
-void openAccountManager(const core::AppContext& context, platform::GridControl& grid,
-                        const QString& siteName, const QString& siteId,
+void openAccountManager(const core::AppContext& context, catalog::SiteCatalog& catalog,
+                        const QString& siteName, catalog::SiteId site,
                         const QString& profilePassword, QWidget* parent,
                         const std::function<void()>& afterClose) {
     {
-        AccountManager dialog(context, grid, siteName, siteId, profilePassword, parent);
+        AccountManager dialog(context, catalog, siteName, site, profilePassword, parent);
         dialog.exec();
     }
     if (afterClose)

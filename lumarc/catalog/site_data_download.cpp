@@ -1,28 +1,30 @@
 #include "lumarc/catalog/site_data_download.h"
 
-#include "lumarc/catalog/site_list.h"
-#include "lumarc/catalog/site_store.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/core/log.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 
 namespace catalog {
 
-int findSiteRowByName(const platform::GridControl& grid, const QString& name) {
-    if (name.isEmpty())
-        return 0;
-    for (int row = grid.rows() - 1; row >= 1; --row) {
-        if (!grid.cellTag(row, kColName).isEmpty() &&
-            grid.cellText(row, kColName).contains(name, Qt::CaseSensitive))
-            return row;
-    }
-    return 0;
+QString downloadSummary(const DownloadReport& report) {
+    if (!report.replied)
+        return QStringLiteral("下载网站数据失败：服务器没有回答，或回复不完整");
+    if (report.added + report.updated + report.leftOut + report.failedWrites == 0)
+        return QStringLiteral("下载网站数据失败：回复中没有网站数据");
+    QString text = QStringLiteral("下载网站数据：新增%1个网站，更新%2个网站")
+                       .arg(report.added)
+                       .arg(report.updated);
+    if (report.leftOut > 0)
+        text += QStringLiteral("，%1条记录不完整未保存").arg(report.leftOut);
+    if (report.failedWrites > 0)
+        text += QStringLiteral("，%1条记录保存失败").arg(report.failedWrites);
+    return text;
 }
 
-SiteDataDownload::SiteDataDownload(const core::AppContext& context, platform::GridControl& siteGrid,
+SiteDataDownload::SiteDataDownload(const core::AppContext& context, SiteCatalog& catalog,
                                    QObject* parent, int recordIntervalMs)
-    : QObject(parent), m_context(context), m_grid(siteGrid) {
+    : QObject(parent), m_context(context), m_catalog(catalog) {
     m_timer.setInterval(recordIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &SiteDataDownload::applyNext);
 }
@@ -37,22 +39,28 @@ void SiteDataDownload::run() {
     if (answer != platform::MessageAnswer::Yes)
         return;
     m_running = true;
+    m_report = {};
     emit started();
     const QString url = m_context.webServicePage(QString::fromLatin1(kSiteDataPath));
-    platform::httpGetAsync(m_network, url, kRequestTimeout, kMaxSiteDataBytes,
-                           [this](const platform::HttpBody& body) { onReply(body); });
+    platform::httpGetAnswerAsync(
+        m_network, url, kRequestTimeout, kMaxSiteDataBytes,
+        [this](const std::optional<platform::HttpAnswer>& answer) { onReply(answer); });
 }
 
-void SiteDataDownload::onReply(const platform::HttpBody& body) {
+void SiteDataDownload::onReply(const std::optional<platform::HttpAnswer>& answer) {
     // No answer, a broken transfer or a reply past the cap: nothing is stored.
-    if (!body) {
+    if (!answer) {
         qCInfo(lcCatalog) << "site data: no complete reply";
         finish();
         return;
     }
-    m_sites = parseSiteData(*body);
+    m_report.replied = true;
+    SiteDataReply reply = parseSiteData(answer->body, answer->endMarked);
+    m_sites = std::move(reply.sites);
+    m_report.leftOut = reply.leftOut;
     m_next = 0;
-    qCInfo(lcCatalog) << "site data:" << m_sites.size() << "records";
+    qCInfo(lcCatalog) << "site data:" << m_sites.size() << "records," << reply.leftOut
+                      << "left out";
     if (m_sites.empty()) {
         finish();
         return;
@@ -66,38 +74,30 @@ void SiteDataDownload::applyNext() {
         finish();
         return;
     }
-    apply(m_sites[m_next]);
-    ++m_next;
-}
-
-void SiteDataDownload::apply(const DownloadedSite& site) {
-    const QString databasePath = m_context.databasePath();
-    if (const int row = findSiteRowByName(m_grid, site.name); row > 0) {
-        // Failures are logged by the store; the row still shows what arrived.
-        (void)updateDownloadedSite(databasePath, m_grid.cellTag(row, kColName), site);
-        m_grid.setCellText(row, kColRank, site.rank);
-        m_grid.setCellText(row, kColIndexed, site.indexedPages);
-        return;
+    switch (m_catalog.mergeDownloaded(m_sites[m_next]).kind) {
+    case SiteCatalog::Merge::Added:
+        ++m_report.added;
+        break;
+    case SiteCatalog::Merge::Updated:
+        ++m_report.updated;
+        break;
+    case SiteCatalog::Merge::Failed:
+        ++m_report.failedWrites;
+        break;
     }
-    const platform::Result<qint64> id = insertDownloadedSite(databasePath, site);
-    if (!id)
-        return;
-    SiteListEntry entry;
-    entry.id = QString::number(*id);
-    entry.name = site.name;
-    entry.type = site.type;
-    entry.rank = site.rank;
-    entry.indexedPages = site.indexedPages;
-    entry.registrationUrl = site.registrationUrl;
-    writeSiteRow(m_grid, m_grid.rows(), entry);
+    ++m_next;
+    if (m_next >= m_sites.size())
+        finish();
 }
 
 void SiteDataDownload::finish() {
     m_timer.stop();
     m_sites.clear();
     m_next = 0;
+    if (!m_running)
+        return;
     m_running = false;
-    emit finished();
+    emit finished(m_report);
 }
 
 } // namespace catalog

@@ -5,34 +5,41 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <vector>
 
 namespace core {
 struct AppContext;
 }
-namespace platform {
-class GridControl;
-}
 
 namespace catalog {
 
-// The last data row of the main list whose column-1 text contains `name` (case-sensitive);
-// 0 for none or an empty name. Rows without a site (the sample row, empty rows) never match.
-int findSiteRowByName(const platform::GridControl& grid, const QString& name);
+class SiteCatalog;
 
-// "下载网站数据": asks, fetches the web service's ready-made sites and merges them, one
-// record every 80 ms from the event loop, into the database and the main list. Known sites
-// (found in the list by name) get their rank, count and script; new ones are added at the
-// bottom of the list.
+// What a download did.
+struct DownloadReport {
+    bool replied = false; // a complete reply arrived
+    int added = 0;
+    int updated = 0;
+    int leftOut = 0;      // records without a name, too short, or cut off
+    int failedWrites = 0; // records the database did not take
+};
+
+// The text the main window shows after a download.
+QString downloadSummary(const DownloadReport& report);
+
+// "下载网站数据": asks, fetches the web service's ready-made sites and merges them into the
+// catalog, one record every 80 ms from the event loop. The lists follow the catalog.
 class SiteDataDownload : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRecordIntervalMs = 80;
     static constexpr std::chrono::milliseconds kRequestTimeout{60000};
 
-    SiteDataDownload(const core::AppContext& context, platform::GridControl& siteGrid,
+    SiteDataDownload(const core::AppContext& context, SiteCatalog& catalog,
                      QObject* parent = nullptr, int recordIntervalMs = kRecordIntervalMs);
 
     // The button's handler. Does nothing while a download runs.
@@ -41,20 +48,20 @@ public:
 
 signals:
     void started();
-    void finished();
+    void finished(const catalog::DownloadReport& report);
 
 private:
-    void onReply(const platform::HttpBody& body);
+    void onReply(const std::optional<platform::HttpAnswer>& answer);
     void applyNext();
-    void apply(const DownloadedSite& site);
     void finish();
 
     const core::AppContext& m_context;
-    platform::GridControl& m_grid;
+    SiteCatalog& m_catalog;
     QNetworkAccessManager m_network;
     QTimer m_timer;
     std::vector<DownloadedSite> m_sites;
     std::size_t m_next = 0;
+    DownloadReport m_report;
     bool m_running = false;
 };
 

@@ -1,10 +1,9 @@
 #include "lumarc/catalog/site_editor.h"
 
-#include "lumarc/catalog/site_store.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "platform/fixed_layout.h"
 #include "platform/gbk_limit.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 
@@ -32,18 +31,19 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, int y) {
 class SiteEditor::Impl {
 public:
     const core::AppContext& context;
+    SiteCatalog& catalog;
     SiteEditorMode mode;
-    QString siteId;
+    SiteId site;
     std::function<void()> afterSave;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* typeEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
 };
 
-SiteEditor::SiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
-                       std::function<void()> afterSave, QWidget* parent)
+SiteEditor::SiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+                       SiteId site, std::function<void()> afterSave, QWidget* parent)
     : QDialog(parent),
-      m_impl(std::make_unique<Impl>(Impl{context, mode, siteId, std::move(afterSave)})) {
+      m_impl(std::make_unique<Impl>(Impl{context, catalog, mode, site, std::move(afterSave)})) {
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
     move(50, 50);
@@ -73,10 +73,10 @@ SiteEditor::SiteEditor(const core::AppContext& context, SiteEditorMode mode, con
 
     if (mode == SiteEditorMode::Edit) {
         // A site that no longer exists leaves the boxes empty.
-        if (const auto site = loadSite(context.databasePath(), siteId)) {
-            m_impl->nameEdit->setText(site->name);
-            m_impl->typeEdit->setText(site->type);
-            m_impl->addressEdit->setText(site->address);
+        if (const auto stored = catalog.site(site)) {
+            m_impl->nameEdit->setText(stored->name);
+            m_impl->typeEdit->setText(stored->type);
+            m_impl->addressEdit->setText(stored->registrationUrl);
         }
     }
 }
@@ -84,25 +84,27 @@ SiteEditor::SiteEditor(const core::AppContext& context, SiteEditorMode mode, con
 SiteEditor::~SiteEditor() = default;
 
 void SiteEditor::save() {
-    const SiteFields fields{m_impl->nameEdit->text(), m_impl->typeEdit->text(),
-                            m_impl->addressEdit->text()};
-    if (fields.name.isEmpty() || fields.type.isEmpty() || fields.address.isEmpty())
+    Site fields;
+    fields.name = m_impl->nameEdit->text();
+    fields.type = m_impl->typeEdit->text();
+    fields.registrationUrl = m_impl->addressEdit->text();
+    if (fields.name.isEmpty() || fields.type.isEmpty() || fields.registrationUrl.isEmpty())
         return;
 
     const core::AppContext& context = m_impl->context;
+    SiteCatalog& catalog = m_impl->catalog;
     const bool adding = m_impl->mode == SiteEditorMode::Add;
     // A new site is compared with every site; an edited one with every site but itself.
-    const QString excluded = adding ? QString() : m_impl->siteId;
+    const SiteId excluded = adding ? SiteId{} : m_impl->site;
     // A test that cannot read goes on: the write then fails and says so.
-    const platform::Result<bool> taken =
-        isSiteNameTaken(context.databasePath(), fields.name, excluded);
+    const platform::Result<bool> taken = catalog.isSiteNameTaken(fields.name, excluded);
     if (taken && *taken) {
         context.messages().show(QStringLiteral("网站名可能重复！"));
         return;
     }
 
     if (adding) {
-        if (!insertSite(context.databasePath(), fields)) {
+        if (!catalog.addSite(fields)) {
             context.messages().show(QStringLiteral("添加失败！"));
             return;
         }
@@ -111,7 +113,7 @@ void SiteEditor::save() {
         m_impl->nameEdit->clear();
         context.messages().show(QStringLiteral("添加成功！"));
     } else {
-        if (!updateSite(context.databasePath(), m_impl->siteId, fields)) {
+        if (!catalog.changeSite(m_impl->site, fields)) {
             context.messages().show(QStringLiteral("修改失败！"));
             return;
         }
@@ -123,31 +125,23 @@ void SiteEditor::save() {
     accept();
 }
 
-void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
-                    QWidget* parent, std::function<void()> afterSave) {
-    SiteEditor editor(context, mode, siteId, std::move(afterSave), parent);
+void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+                    SiteId site, QWidget* parent, std::function<void()> afterSave) {
+    SiteEditor editor(context, catalog, mode, site, std::move(afterSave), parent);
     editor.exec();
 }
 
-bool deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid) {
-    const int row = siteGrid.activeRow();
-    if (row <= 0)
-        return false;
+bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site) {
     const platform::MessageAnswer answer = context.messages().show(
         QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
         return false;
-
-    // A row without a site (an empty row after a reset) has nothing to delete but still goes.
-    const QString siteId = siteGrid.cellTag(row, 1);
-    if (!siteId.isEmpty() && !deleteSiteWithAccounts(context.databasePath(), siteId)) {
+    // A row without a site has nothing to delete.
+    if (site.isValid() && !catalog.deleteSite(site)) {
         context.messages().show(QStringLiteral("删除失败！"));
         return false;
     }
-    siteGrid.removeItem(row);
-    // The highlight would otherwise move to the next site, ready for a second deletion.
-    siteGrid.setActiveCell(0, 0);
     return true;
 }
 

@@ -6,14 +6,15 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class GridControl;
-}
+#include "lumarc/catalog/site.h"
+
 namespace core {
 struct AppContext;
 }
 
 namespace catalog {
+
+class SiteCatalog;
 
 enum class SiteEditorMode { Add, Edit };
 
@@ -22,9 +23,9 @@ class SiteEditor : public QDialog {
     Q_OBJECT
 public:
     // `afterSave` runs after a successful save, before the editor closes (the main window
-    // resets and refills its list there, and the workbench's list when it exists).
-    SiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
-               std::function<void()> afterSave, QWidget* parent = nullptr);
+    // resets its list there). Every list follows the catalog by itself.
+    SiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+               SiteId site, std::function<void()> afterSave, QWidget* parent = nullptr);
     ~SiteEditor() override;
 
 private:
@@ -35,11 +36,12 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-void openSiteEditor(const core::AppContext& context, SiteEditorMode mode, const QString& siteId,
-                    QWidget* parent, std::function<void()> afterSave);
+void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+                    SiteId site, QWidget* parent, std::function<void()> afterSave = {});
 
-// The handler of the main window's "删除网站" button: asks, deletes, removes the row and
-// leaves no row selected. Answers whether a row was removed.
-bool deleteSelectedSite(const core::AppContext& context, platform::GridControl& siteGrid);
+// "删除网站" for the selected row's site (none for a row without one): asks, then deletes the
+// site with its accounts, saying so when that fails. Answers whether the user said yes and
+// nothing failed.
+bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site);
 
 } // namespace catalog

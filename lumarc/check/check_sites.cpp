@@ -1,5 +1,6 @@
 #include "lumarc/check/check_sites.h"
 
+#include "lumarc/catalog/site.h"
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 #include "lumarc/workbench/fill_script.h"
@@ -18,11 +19,12 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
     store::DbRecordSet rows = db.query(store::sql::kAllSites);
     QList<SiteToCheck> all;
     while (rows.next()) {
+        const catalog::Site stored = catalog::siteFromRow(rows);
         SiteToCheck site;
-        site.id = int(rows.getInt(QStringLiteral("网站id")));
-        site.name = rows.getText(QStringLiteral("网站名称"));
-        site.url = rows.getText(QStringLiteral("网站注册地址")).trimmed();
-        site.lines = workbench::splitFillScript(rows.getText(QStringLiteral("注册配置脚本")));
+        site.id = int(stored.id.value);
+        site.name = stored.name;
+        site.url = stored.registrationUrl.trimmed();
+        site.lines = workbench::splitFillScript(stored.script);
         all.append(site);
     }
     if (rows.failed())

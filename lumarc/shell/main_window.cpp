@@ -2,15 +2,14 @@
 
 #include "lumarc/accounts/account_manager.h"
 #include "lumarc/catalog/rank_refresh.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
 #include "lumarc/catalog/site_editor.h"
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
@@ -20,15 +19,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
 namespace shell {
 using platform::place;
+namespace {
 
-MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent)
-    : QWidget(parent), m_context(context), m_objects(objects) {
+const QColor kLinkColor(0, 0, 128);
+
+// The main list's look: widths, colours and the link column of its model's columns.
+void styleSiteGrid(platform::GridControl& grid) {
+    platform::applyListStyle(grid);
+    grid.setBackColor1(QColor(231, 235, 247));
+    grid.setBackColor2(QColor(239, 243, 255));
+    const int widths[] = {30, 100, 60, 70, 90, 80, 50};
+    for (int col = 0; col <= 6; ++col)
+        grid.setColumnWidth(col, widths[col]);
+    for (int col = 1; col <= 6; ++col)
+        grid.setColumnAlignment(col, 4);
+    grid.setColumnCellType(catalog::SiteListModel::kRegister + 1, platform::GridControl::kCellLink);
+    for (int col : {catalog::SiteListModel::kRegister + 1, catalog::SiteListModel::kAccounts + 1})
+        grid.setColumnForeColor(col, kLinkColor);
+}
+
+} // namespace
+
+MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("主窗口"));
     setWindowTitle(QStringLiteral("NorvaneB2BLumarc："));
     setFixedSize(kClientWidth, kClientHeight);
@@ -60,24 +79,34 @@ MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects,
     m_tabs->setCurrentIndex(0);
     connect(m_tabs, &platform::TabControl::currentChanged, this, &MainWindow::onPageChanged);
 
+    m_catalog = new catalog::SiteCatalog(m_context.databasePath(), this);
+    m_siteList = new catalog::SiteListModel(*m_catalog, catalog::SiteListModel::Kind::Main, this);
+    connect(m_siteList, &catalog::SiteListModel::readableChanged, this,
+            &MainWindow::onSiteListReadable);
     createSiteList();
     m_deleteSiteButton->setEnabled(false);
-    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
+    m_download = new catalog::SiteDataDownload(m_context, *m_catalog, this);
+    // One download at a time: the button waits for the running one to end.
+    connect(m_download, &catalog::SiteDataDownload::started, this, [this] {
+        m_syncLabel->show();
+        m_downloadButton->setEnabled(false);
+    });
+    connect(m_download, &catalog::SiteDataDownload::finished, this,
+            &MainWindow::onDownloadFinished);
+    if (!m_siteList->refresh())
+        onSiteListReadable(false);
     // Said once the window is up, so that the box does not stand in for the window.
     if (!m_profile->load(m_context.databasePath()))
         QTimer::singleShot(0, this, [this] { tellProfileUnread(); });
 
     // Connected last: the initial text of the site-name box is not a change.
-    connect(m_siteNameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (m_filter)
-            m_filter->startAfterPause(text);
-    });
+    connect(m_siteNameEdit, &QLineEdit::textChanged, m_siteList,
+            &catalog::SiteListModel::filterAfterPause);
 }
 
 MainWindow::~MainWindow() {
-    if (m_filter)
-        m_filter->cancel();
-    m_objects.siteGrid.destroyControl();
+    m_siteList->cancelFill();
+    m_siteGrid.destroyControl();
 }
 
 QString MainWindow::statusText() const {
@@ -101,21 +130,15 @@ void MainWindow::onOpenWorkbench() {
         workbench::WorkbenchLinks{
             // Playback reads the profile page as it stands, unsaved edits included.
             .profile = [this] { return m_profile->currentProfile(); },
-            .siteGrid = m_objects.workbenchGrid,
-            .accountGrid = m_objects.accountGrid,
-            .siteSaved = [this] { onSiteSaved(); },
-            // The account counts of this list follow what the workbench stores.
-            .accountsChanged = [this] { onAccountManagerClosed(); },
+            .catalog = *m_catalog,
         },
         this);
-    setWorkbenchListRefresher([&window] { window.refreshSiteList(); });
     // The workbench covers this window; its panes give their renderer processes back meanwhile.
     m_sidePane->suspend();
     m_infoPane->suspend();
     window.exec();
     m_sidePane->resume();
     m_infoPane->resume();
-    setWorkbenchListRefresher({});
 }
 
 void MainWindow::buildInfoPage() {
@@ -151,32 +174,31 @@ void MainWindow::buildBar() {
 }
 
 void MainWindow::createSiteList() {
-    platform::GridControl& grid = m_objects.siteGrid;
+    platform::GridControl& grid = m_siteGrid;
     // When no grid can be made the grid has reported it; the window opens without a list.
     if (!grid.create(m_tabs, 5, 25, m_tabs->width() - 200, m_tabs->height() - 30,
                      m_context.messages()))
         return;
     grid.widget()->setObjectName(QStringLiteral("网站列表"));
+    // The keyboard goes from the list to the site-name box below it and back.
+    QWidget::setTabOrder(grid.widget(), m_siteNameEdit);
+    grid.setModel(m_siteList);
+    styleSiteGrid(grid);
     connect(&grid, &platform::GridControl::clicked, this, &MainWindow::onSiteListClick);
     connect(&grid, &platform::GridControl::linkCellClicked, this, &MainWindow::onSiteListLinkCell);
-    catalog::setupSiteGrid(grid);
-    m_filter = new catalog::SiteListFilter(grid, m_context.databasePath(), this);
-    m_download = new catalog::SiteDataDownload(m_context, grid, this);
-    // One download at a time: the button waits for the running one to end.
-    connect(m_download, &catalog::SiteDataDownload::started, this, [this] {
-        m_syncLabel->show();
-        m_downloadButton->setEnabled(false);
-    });
-    connect(m_download, &catalog::SiteDataDownload::finished, this, [this] {
-        m_syncLabel->hide();
-        m_downloadButton->setEnabled(true);
-    });
+    connect(&grid, &platform::GridControl::activated, this, &MainWindow::onSiteListEnter);
+    // A new list (a filter, a save) starts at its top.
+    connect(m_siteList, &catalog::SiteListModel::startedAnew, &grid,
+            [&grid] { grid.scrollToTop(); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    // A list that could not be read is read again when the user comes back.
+    if (!m_siteList->isReadable())
+        m_siteList->refresh();
     if (m_activatedOnce) {
         // A pane that could not reach the web service tries again whenever the window
         // comes back.
@@ -191,9 +213,9 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::setBarVisible(bool visible) {
     if (visible)
-        m_objects.siteGrid.show();
+        m_siteGrid.show();
     else
-        m_objects.siteGrid.hide();
+        m_siteGrid.hide();
     for (QWidget* w :
          {static_cast<QWidget*>(m_siteNameLabel), static_cast<QWidget*>(m_siteNameEdit),
           static_cast<QWidget*>(m_downloadButton), static_cast<QWidget*>(m_addSiteButton),
@@ -221,23 +243,32 @@ void MainWindow::onPageChanged(int index) {
 }
 
 void MainWindow::onSiteListClick() {
-    const catalog::SiteClick click = catalog::classifySiteClick(m_objects.siteGrid);
+    const catalog::SiteClick click = catalog::classifySiteClick(
+        *m_siteList, m_siteGrid.activeRow() - 1, m_siteGrid.activeCol() - 1);
     if (click.kind == catalog::SiteClick::NotASite) {
         m_deleteSiteButton->setEnabled(false);
         return;
     }
     m_deleteSiteButton->setEnabled(true);
     if (click.kind == catalog::SiteClick::EditSite)
-        catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Edit, click.siteId, this,
-                                [this] { onSiteSaved(); });
+        catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Edit, click.site,
+                                this, [this] { onSiteSaved(); });
     else if (click.kind == catalog::SiteClick::ManageAccounts)
-        openAccountManagerFor(click.siteName, click.siteId);
+        openAccountManagerFor(click.siteName, click.site);
 }
 
-void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* handled) {
-    platform::GridControl& grid = m_objects.siteGrid;
-    const QString address = grid.cellTag(row, col);
-    grid.setTag(address);
+void MainWindow::onSiteListEnter() {
+    // Enter does what the account cell does, so the keyboard reaches a site's accounts.
+    const int row = m_siteGrid.activeRow() - 1;
+    const catalog::SiteId site = m_siteList->siteIdAt(row);
+    m_deleteSiteButton->setEnabled(site.isValid());
+    if (site.isValid())
+        openAccountManagerFor(m_siteList->siteNameAt(row), site);
+}
+
+void MainWindow::onSiteListLinkCell(int row, int, const QString&, bool* handled) {
+    const QString address = m_siteList->addressAt(row - 1);
+    m_siteGrid.setTag(address);
     if (handled)
         *handled = true;
     // Only web addresses go to the desktop's browser; anything else in a tag is ignored.
@@ -248,9 +279,17 @@ void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* hand
         m_context.openExternalUrl(url);
 }
 
-void MainWindow::openAccountManagerFor(const QString& siteName, const QString& siteId) {
-    accounts::openAccountManager(m_context, m_objects.accountGrid, siteName, siteId,
-                                 m_profile->password(), this, [this] { onAccountManagerClosed(); });
+void MainWindow::onSiteListReadable(bool readable) {
+    const QString unread = QString::fromUtf8(kSiteListUnreadMessage);
+    if (!readable)
+        m_statusPart0->setText(unread);
+    else if (m_statusPart0->text() == unread)
+        m_statusPart0->clear();
+}
+
+void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
+    accounts::openAccountManager(m_context, *m_catalog, siteName, site, m_profile->password(), this,
+                                 [this] { onAccountManagerClosed(); });
 }
 
 void MainWindow::onDownloadSiteData() {
@@ -258,14 +297,26 @@ void MainWindow::onDownloadSiteData() {
         m_download->run();
 }
 
+void MainWindow::onDownloadFinished(const catalog::DownloadReport& report) {
+    m_syncLabel->hide();
+    m_downloadButton->setEnabled(true);
+    m_statusPart0->setText(catalog::downloadSummary(report));
+}
+
 void MainWindow::onAddSite() {
-    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Add, QString(), this,
+    catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Add, {}, this,
                             [this] { onSiteSaved(); });
 }
 
 void MainWindow::onDeleteSite() {
-    if (catalog::deleteSelectedSite(m_context, m_objects.siteGrid))
-        m_deleteSiteButton->setEnabled(false);
+    const int row = m_siteGrid.activeRow();
+    if (row <= 0)
+        return;
+    if (!catalog::deleteSite(m_context, *m_catalog, m_siteList->siteIdAt(row - 1)))
+        return;
+    // The highlight would otherwise move to the next site, ready for a second deletion.
+    m_siteGrid.setActiveCell(0, 0);
+    m_deleteSiteButton->setEnabled(false);
 }
 
 void MainWindow::onSaveProfile() {
@@ -279,19 +330,13 @@ void MainWindow::tellProfileUnread() {
 }
 
 void MainWindow::onSiteSaved() {
-    if (m_filter)
-        m_filter->cancel();
-    catalog::resetSiteList(m_objects.siteGrid);
-    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
-    if (m_refreshWorkbenchList)
-        m_refreshWorkbenchList();
+    // A clean list after a save: every site, whatever the site-name box holds.
+    m_siteList->resetAndRefresh();
 }
 
 void MainWindow::onAccountManagerClosed() {
     // The full list with current counts, even while the site-name box holds a filter text.
-    if (m_filter)
-        m_filter->cancel();
-    catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
+    m_siteList->refresh();
 }
 
 } // namespace shell

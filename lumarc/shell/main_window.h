@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/grid_control.h"
 
-#include <functional>
+#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -12,8 +12,11 @@ class QTimer;
 
 namespace catalog {
 class RankRefresh;
+class SiteCatalog;
 class SiteDataDownload;
-class SiteListFilter;
+class SiteListModel;
+struct DownloadReport;
+struct SiteId;
 } // namespace catalog
 namespace platform {
 class TabControl;
@@ -29,8 +32,6 @@ struct AppContext;
 
 namespace shell {
 
-struct ProcessObjects;
-
 // The program's only top-level window; closing it ends the program. Page 0 lists the sites,
 // page 1 edits the company profile, page 2 shows the maker's information page.
 class MainWindow : public QWidget {
@@ -44,16 +45,19 @@ public:
     static constexpr const char* kProfileUnreadMessage =
         "读取企业资料失败，数据库可能正被其他程序使用。请稍后切换到“设置企业资料”页重试。";
 
-    MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent = nullptr);
+    // Shown in the status bar while the site list cannot be read; it is read again shortly.
+    static constexpr const char* kSiteListUnreadMessage =
+        "读取网站列表失败，数据库可能正被其他程序使用，稍后自动重试。";
+
+    explicit MainWindow(const core::AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     profile::ProfilePage* profilePage() const { return m_profile; }
     QString statusText() const;
-
-    // Called after a site was saved while the workbench is open; set by the workbench.
-    void setWorkbenchListRefresher(std::function<void()> refresh) {
-        m_refreshWorkbenchList = std::move(refresh);
-    }
+    // The catalog every list of the program shows, and this window's list of it.
+    catalog::SiteCatalog& siteCatalog() const { return *m_catalog; }
+    platform::GridControl& siteGrid() { return m_siteGrid; }
+    catalog::SiteListModel& siteList() const { return *m_siteList; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,6 +71,9 @@ private:
     void onPageChanged(int index);
     void onSiteListClick();
     void onSiteListLinkCell(int row, int col, const QString& value, bool* handled);
+    void onSiteListEnter();
+    void onSiteListReadable(bool readable);
+    void onDownloadFinished(const catalog::DownloadReport& report);
     void onDownloadSiteData();
     void onOpenWorkbench();
     void onAddSite();
@@ -75,11 +82,13 @@ private:
     void tellProfileUnread();
     void onSiteSaved();
     void onAccountManagerClosed();
-    void openAccountManagerFor(const QString& siteName, const QString& siteId);
+    void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
     void setBarVisible(bool visible);
 
     const core::AppContext& m_context;
-    ProcessObjects& m_objects;
+    catalog::SiteCatalog* m_catalog = nullptr;
+    catalog::SiteListModel* m_siteList = nullptr;
+    platform::GridControl m_siteGrid;
     platform::TabControl* m_tabs = nullptr;
     QLabel* m_siteNameLabel = nullptr;
     QLineEdit* m_siteNameEdit = nullptr;
@@ -94,10 +103,8 @@ private:
     platform::WebPane* m_sidePane = nullptr; // 互联网浏览器2
     platform::WebPane* m_infoPane = nullptr; // 互联网浏览器1
     profile::ProfilePage* m_profile = nullptr;
-    catalog::SiteListFilter* m_filter = nullptr;
     catalog::SiteDataDownload* m_download = nullptr;
     catalog::RankRefresh* m_rankRefresh = nullptr;
-    std::function<void()> m_refreshWorkbenchList;
     bool m_activatedOnce = false;
 };
 

@@ -200,6 +200,21 @@ qint64 DbRecordSet::getInt(const QString& column) const {
     return sqlite3_column_int64(m_stmt, index);
 }
 
+QByteArrayView DbRecordSet::textBytesAt(int index) const {
+    if (!m_hasRow || index < 0 || index >= sqlite3_column_count(m_stmt))
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    if (text == nullptr)
+        return {};
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, index));
+}
+
+qint64 DbRecordSet::intAt(int index) const {
+    if (!m_hasRow || index < 0 || index >= sqlite3_column_count(m_stmt))
+        return 0;
+    return sqlite3_column_int64(m_stmt, index);
+}
+
 void DbRecordSet::close() {
     if (m_stmt != nullptr)
         sqlite3_finalize(m_stmt);

@@ -2,6 +2,7 @@
 
 #include "platform/result.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,10 @@ public:
     // NULL or no current row gives the empty text or 0.
     QString getText(const QString& column) const;
     qint64 getInt(const QString& column) const;
+    // Column `index` of the current row: its UTF-8 bytes (valid until the next step) and its
+    // integer, for readers of many rows that decode only what they show.
+    QByteArrayView textBytesAt(int index) const;
+    qint64 intAt(int index) const;
     void close();
 
 private:

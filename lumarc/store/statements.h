@@ -13,6 +13,24 @@ inline constexpr const char* kSitesNewestFirst = "select * from 网站表 order 
 // S2: sites whose name contains ?1 (% and _ in it act as wildcards), in table order.
 inline constexpr const char* kSitesNameLike =
     "select * from 网站表 where 网站名称 like '%' || ?1 || '%'";
+// S1 and S2 for the lists: only what a row shows, 网站id first, then 网站名称, 网站类型,
+// 网站排名, 网站百度收录, 网站注册地址 (read by position).
+inline constexpr const char* kSiteListNewestFirst =
+    "select 网站id,网站名称,网站类型,网站排名,网站百度收录,网站注册地址 from 网站表 "
+    "order by 网站id desc";
+inline constexpr const char* kSiteListNameLike =
+    "select 网站id,网站名称,网站类型,网站排名,网站百度收录,网站注册地址 from 网站表 "
+    "where 网站名称 like '%' || ?1 || '%'";
+// One site as the lists show it, by ?1 = 网站id: the columns of kSiteListNewestFirst and its
+// number of accounts.
+inline constexpr const char* kSiteListRowById =
+    "select 网站id,网站名称,网站类型,网站排名,网站百度收录,网站注册地址,"
+    "(select count(*) from 用户表 where 用户表.网站id = 网站表.网站id) from 网站表 "
+    "where 网站id=?1";
+// The oldest site whose name contains ?1 (case-sensitive), as the download recognises a site:
+// the lowest row of the newest-first list.
+inline constexpr const char* kOldestSiteNameContaining =
+    "select 网站id from 网站表 where instr(网站名称, ?1) > 0 order by 网站id limit 1";
 // S3: every site, for the duplicate-name test.
 inline constexpr const char* kAllSites = "select * from 网站表";
 // Every site, oldest first, for publishing the catalog as a web service.
@@ -52,6 +70,9 @@ inline constexpr const char* kAccountsOfSite = "select * from 用户表 where �
 // of 网站id groups '7' and 7 together, as A1 counts them.
 inline constexpr const char* kAccountCountsBySite =
     "select 网站id, count(*) as 帐户数 from 用户表 group by 网站id";
+// The number of accounts of site ?1, as 帐户数.
+inline constexpr const char* kAccountCountOfSite =
+    "select count(*) as 帐户数 from 用户表 where 网站id=?1";
 // A2: the accounts of site ?1, newest first.
 inline constexpr const char* kAccountsOfSiteNewestFirst =
     "select * from 用户表 where 网站id=?1 order by 用户id desc";

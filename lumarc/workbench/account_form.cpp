@@ -11,8 +11,17 @@ AccountCheck checkAccountDraft(const AccountDraft& draft) {
     return {{}, draft.chosenItem};
 }
 
-QString accountSavedMessage(const platform::Status& saved) {
-    return saved ? QStringLiteral("新增帐户成功！") : QStringLiteral("新增帐户失败！");
+QString accountSavedMessage(catalog::SiteCatalog::AccountAdd added) {
+    switch (added) {
+    case catalog::SiteCatalog::AccountAdd::Added:
+        return QStringLiteral("新增帐户成功！");
+    case catalog::SiteCatalog::AccountAdd::Duplicate:
+        // The account manager's words for the same refusal.
+        return QStringLiteral("用户名重复！");
+    case catalog::SiteCatalog::AccountAdd::Failed:
+        break;
+    }
+    return QStringLiteral("新增帐户失败！");
 }
 
 } // namespace workbench

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/result.h"
+#include "lumarc/catalog/site_catalog.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ struct AccountCheck {
 // password must not be empty; a site must be chosen.
 AccountCheck checkAccountDraft(const AccountDraft& draft);
 
-// The message box text after the insert.
-QString accountSavedMessage(const platform::Status& saved);
+// The message box text after the insert: stored, refused as a duplicate, or failed.
+QString accountSavedMessage(catalog::SiteCatalog::AccountAdd added);
 
 } // namespace workbench

@@ -1,6 +1,6 @@
 #include "lumarc/workbench/address_completion.h"
 
-#include "lumarc/catalog/site_entries.h"
+#include "lumarc/catalog/site_catalog.h"
 
 #include <QSet>
 
@@ -40,11 +40,11 @@ QUrl addressToLoad(const QString& typed) {
     return QUrl::fromUserInput(text);
 }
 
-QStringList catalogAddresses(const QString& databasePath) {
+QStringList catalogAddresses(const catalog::SiteCatalog& catalog) {
     QStringList addresses;
-    if (const auto entries = catalog::readSiteEntries(databasePath, QString()))
-        for (const catalog::SiteListEntry& entry : *entries)
-            addresses << entry.registrationUrl;
+    if (const auto sites = catalog.readSiteTable())
+        for (int row = 0; row < sites->size(); ++row)
+            addresses << sites->text(row, catalog::SiteTable::RegistrationUrl);
     return addresses;
 }
 

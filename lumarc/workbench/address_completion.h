@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace catalog {
+class SiteCatalog;
+}
+
 namespace workbench {
 
 // The addresses the address box offers while the user types: those visited in this window,
@@ -21,6 +25,6 @@ void rememberVisited(QStringList& visitedNewestFirst, const QUrl& address);
 QUrl addressToLoad(const QString& typed);
 
 // The registration addresses of the catalog, newest site first; none when it cannot be read.
-QStringList catalogAddresses(const QString& databasePath);
+QStringList catalogAddresses(const catalog::SiteCatalog& catalog);
 
 } // namespace workbench

@@ -1,17 +1,16 @@
 #include "lumarc/workbench/site_panel.h"
 
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/workbench/account_form.h"
 #include "lumarc/workbench/site_rows.h"
 #include "platform/fixed_layout.h"
-#include "platform/grid_control.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace workbench {
 namespace {
@@ -25,8 +24,10 @@ QString currentSiteText(const QString& siteName) {
 
 } // namespace
 
-SitePanel::SitePanel(const core::AppContext& context, platform::GridControl& grid, QWidget* parent)
-    : QGroupBox(QStringLiteral("网站列表："), parent), m_context(context), m_grid(grid) {
+SitePanel::SitePanel(const core::AppContext& context, catalog::SiteCatalog& catalog,
+                     QWidget* parent)
+    : QGroupBox(QStringLiteral("网站列表："), parent), m_context(context),
+      m_list(new catalog::SiteListModel(catalog, catalog::SiteListModel::Kind::Workbench, this)) {
     setObjectName(QStringLiteral("分组框1"));
     buildSearch();
     createList();
@@ -35,9 +36,7 @@ SitePanel::SitePanel(const core::AppContext& context, platform::GridControl& gri
 }
 
 SitePanel::~SitePanel() {
-    if (m_filter)
-        m_filter->cancel();
-    // The next workbench creates a fresh control with the opening rows.
+    m_list->cancelFill();
     m_grid.destroyControl();
 }
 
@@ -56,15 +55,15 @@ void SitePanel::createList() {
     if (!grid.create(this, 8, 37, 182, 323, m_context.messages()))
         return;
     grid.widget()->setObjectName(QStringLiteral("工作台网站列表"));
-    grid.setCols(3);
-    grid.setRows(catalog::kWorkbenchListRows);
+    grid.setModel(m_list);
     grid.setReadOnly(true);
-    grid.setDisplayRowIndex(true);
     grid.setSelectionMode(1);
     grid.setBoldFixedCell(true);
     grid.setDisplayFocusRect(true);
     grid.setExtendLastCol(true);
     grid.setScrollBars(2);
+    // Never sideways: "设置" takes the width left beside the names, its header in full view.
+    grid.setFitToWidth(true);
     grid.setAllowUserResizing(false);
     grid.setBackColor1(QColor(231, 235, 247));
     grid.setBackColor2(QColor(239, 243, 255));
@@ -79,15 +78,12 @@ void SitePanel::createList() {
         grid.setColumnAlignment(col, 4);
         grid.setColumnCellType(col, platform::GridControl::kCellText);
     }
-    grid.setCellText(0, kNameCol, QStringLiteral("网站列表"));
-    grid.setCellText(0, kSettingsCol, QStringLiteral("设置"));
 
     connect(&grid, &platform::GridControl::clicked, this, &SitePanel::onListClicked);
     connect(&grid, &platform::GridControl::doubleClicked, this, &SitePanel::onListDoubleClicked);
-
-    m_filter = new catalog::SiteListFilter(grid, m_context.databasePath(),
-                                           catalog::workbenchSiteListShape(), this);
-    connect(m_search, &QLineEdit::textChanged, m_filter, &catalog::SiteListFilter::startAfterPause);
+    connect(&grid, &platform::GridControl::activated, this, &SitePanel::onListEnter);
+    connect(m_list, &catalog::SiteListModel::startedAnew, &grid, [&grid] { grid.scrollToTop(); });
+    connect(m_search, &QLineEdit::textChanged, m_list, &catalog::SiteListModel::filterAfterPause);
 }
 
 void SitePanel::buildAccountForm() {
@@ -130,9 +126,7 @@ void SitePanel::buildButtons() {
 }
 
 void SitePanel::refreshList() {
-    if (m_filter)
-        m_filter->cancel();
-    catalog::refreshWorkbenchSiteList(m_grid, m_context.databasePath());
+    m_list->refresh();
 }
 
 void SitePanel::fillAccountForm(const QStringList& userNames, const QString& password) {
@@ -157,30 +151,36 @@ AccountDraft SitePanel::accountDraft(int siteId) const {
     return draft;
 }
 
-QString SitePanel::rowText(int row) const {
-    return row >= 1 ? m_grid.cellText(row, kNameCol) : QString();
+std::optional<ListedSite> SitePanel::siteAt(int row) const {
+    const catalog::SiteId id = m_list->siteIdAt(row - 1);
+    if (!id.isValid())
+        return std::nullopt;
+    return ListedSite{id, m_list->siteNameAt(row - 1), m_list->addressAt(row - 1),
+                      m_grid.cellText(row, kNameCol)};
 }
 
-QString SitePanel::rowTextOfSite(int siteId) const {
-    for (int row = 1; row < m_grid.rows(); ++row) {
-        const auto site = splitSiteTag(m_grid.cellTag(row, kNameCol));
-        if (site && site->siteId == siteId)
-            return rowText(row);
-    }
-    return {};
+QString SitePanel::rowTextOfSite(catalog::SiteId site) const {
+    const int row = m_list->rowOfSite(site);
+    return row >= 0 ? m_grid.cellText(row + 1, kNameCol) : QString();
 }
 
 void SitePanel::onListClicked() {
     // "设置" edits the row's site; a row without a site does nothing.
     if (m_grid.activeCol() != kSettingsCol)
         return;
-    if (const auto site = splitSiteTag(m_grid.cellTag(m_grid.activeRow(), kNameCol)))
-        emit editSiteClicked(site->siteId);
+    if (const auto site = siteAt(m_grid.activeRow()))
+        emit editSiteClicked(site->id);
 }
 
 void SitePanel::onListDoubleClicked() {
     const int row = m_grid.activeRow();
-    if (row >= 1 && m_grid.activeCol() == kNameCol && !rowText(row).isEmpty())
+    if (m_grid.activeCol() == kNameCol && siteAt(row))
+        emit rowChosen(row, true);
+}
+
+void SitePanel::onListEnter() {
+    // Enter chooses the row's site as a double-click does.
+    if (const int row = m_grid.activeRow(); siteAt(row))
         emit rowChosen(row, true);
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
+#include "platform/grid_control.h"
+
 #include <QGroupBox>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -10,18 +15,24 @@ class QLineEdit;
 class QPushButton;
 
 namespace catalog {
-class SiteListFilter;
-}
+class SiteCatalog;
+class SiteListModel;
+} // namespace catalog
 namespace core {
 struct AppContext;
-}
-namespace platform {
-class GridControl;
 }
 
 namespace workbench {
 
 struct AccountDraft;
+
+// The site a row of the list shows.
+struct ListedSite {
+    catalog::SiteId id;
+    QString name;
+    QString address;
+    QString rowText; // "name(accounts)" as the row shows it
+};
 
 // The group "网站列表：" at the workbench's right: the search box and "添网站", the workbench's
 // site list, the account form "添加帐户到数据库：" and the buttons "注册帐户", "上一个" and
@@ -33,12 +44,12 @@ public:
     static constexpr int kWidth = 196;
     static constexpr int kHeight = 494;
 
-    // `grid` is the process-wide grid object of this list; the panel creates its control.
-    SitePanel(const core::AppContext& context, platform::GridControl& grid,
+    SitePanel(const core::AppContext& context, catalog::SiteCatalog& catalog,
               QWidget* parent = nullptr);
     ~SitePanel() override;
 
-    platform::GridControl& grid() const { return m_grid; }
+    platform::GridControl& grid() { return m_grid; }
+    catalog::SiteListModel& list() const { return *m_list; }
 
     // Every site, newest first, over what the list shows; a running filtered fill stops.
     void refreshList();
@@ -47,15 +58,16 @@ public:
     void showCurrentSite(const QString& siteName);
     AccountDraft accountDraft(int siteId) const;
 
-    // Column 1's text of a row; of the row that shows the site, when one does.
-    QString rowText(int row) const;
-    QString rowTextOfSite(int siteId) const;
+    // The site of a grid row; nothing for a row without one.
+    std::optional<ListedSite> siteAt(int row) const;
+    // Column 1's text of the row that shows the site, when one does.
+    QString rowTextOfSite(catalog::SiteId site) const;
 
 signals:
     // A double-click on a site's name, or a step onto a row (which may hold no site).
     void rowChosen(int row, bool byDoubleClick);
     void addSiteClicked();
-    void editSiteClicked(int siteId);
+    void editSiteClicked(catalog::SiteId site);
     void registerClicked();
     void manageClicked();
     void saveAccountClicked();
@@ -68,13 +80,14 @@ private:
 
     void onListClicked();
     void onListDoubleClicked();
+    void onListEnter();
     void stepBack();
     void stepForward();
     void selectRow(int row);
 
     const core::AppContext& m_context;
-    platform::GridControl& m_grid;
-    catalog::SiteListFilter* m_filter = nullptr;
+    catalog::SiteListModel* m_list = nullptr;
+    platform::GridControl m_grid;
     QLineEdit* m_search = nullptr;
     QLabel* m_currentSite = nullptr;
     QComboBox* m_userNames = nullptr;

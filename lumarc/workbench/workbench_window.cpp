@@ -1,7 +1,7 @@
 #include "lumarc/workbench/workbench_window.h"
 
 #include "lumarc/accounts/account_manager.h"
-#include "lumarc/accounts/account_store.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_editor.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/workbench/account_form.h"
@@ -19,10 +19,8 @@
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
 #include "lumarc/workbench/site_panel.h"
-#include "lumarc/workbench/site_rows.h"
 #include "lumarc/workbench/splitter_bar.h"
 #include "platform/fixed_layout.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/page_bridge_engine.h"
 
@@ -73,7 +71,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     connect(m_splitter, &SplitterBar::clicked, this, &WorkbenchWindow::onSplitterClicked);
     connect(m_splitter, &SplitterBar::dragged, this, &WorkbenchWindow::onSplitterDragged);
 
-    m_sites = new SitePanel(m_context, m_links.siteGrid, this);
+    m_sites = new SitePanel(m_context, m_links.catalog, this);
     m_sites->setGeometry(m_panes.groupLeft, kSiteGroupTop, SitePanel::kWidth, SitePanel::kHeight);
     connect(m_sites, &SitePanel::rowChosen, this, &WorkbenchWindow::chooseSite);
     connect(m_sites, &SitePanel::addSiteClicked, this, &WorkbenchWindow::onAddSite);
@@ -95,6 +93,8 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     connect(m_playback.get(), &Playback::finished, this, &WorkbenchWindow::onPlayed);
 
     refreshSiteList();
+    connect(&m_links.catalog, &catalog::SiteCatalog::sitesChanged, this,
+            &WorkbenchWindow::updateCatalogAddresses);
     fillFromProfile();
     navigate(QUrl(m_context.webServicePage(QString::fromLatin1(kStartPage))));
 }
@@ -213,21 +213,25 @@ void WorkbenchWindow::fillFromProfile() {
 
 void WorkbenchWindow::refreshSiteList() {
     m_sites->refreshList();
-    m_catalogAddresses = catalogAddresses(m_context.databasePath());
+    updateCatalogAddresses();
+}
+
+void WorkbenchWindow::updateCatalogAddresses() {
+    m_catalogAddresses = catalogAddresses(m_links.catalog);
     updateCompletions();
 }
 
 void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
-    const auto site = splitSiteTag(m_links.siteGrid.cellTag(row, 1));
+    const auto site = m_sites->siteAt(row);
     if (!site)
         return;
     if (resetProbe)
         clearProbe();
     // The rows and the page are about to change under a run that is still going.
     m_playback->cancel();
-    m_siteId = site->siteId;
-    m_siteRowText = m_sites->rowText(row);
-    m_sites->showCurrentSite(siteNameOfRowText(m_siteRowText));
+    m_siteId = int(site->id.value);
+    m_siteRowText = site->rowText;
+    m_sites->showCurrentSite(site->name);
     loadFillScript(m_siteId);
     navigate(addressToLoad(site->address));
 }
@@ -255,21 +259,11 @@ void WorkbenchWindow::onRegister() {
 }
 
 void WorkbenchWindow::onAddSite() {
-    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Add, QString(), this,
-                            [this] { afterSiteSaved(); });
+    catalog::openSiteEditor(m_context, m_links.catalog, catalog::SiteEditorMode::Add, {}, this);
 }
 
-void WorkbenchWindow::onEditSite(int siteId) {
-    catalog::openSiteEditor(m_context, catalog::SiteEditorMode::Edit, QString::number(siteId), this,
-                            [this] { afterSiteSaved(); });
-}
-
-void WorkbenchWindow::afterSiteSaved() {
-    // The opener refreshes both lists; alone, the workbench refreshes its own.
-    if (m_links.siteSaved)
-        m_links.siteSaved();
-    else
-        refreshSiteList();
+void WorkbenchWindow::onEditSite(catalog::SiteId site) {
+    catalog::openSiteEditor(m_context, m_links.catalog, catalog::SiteEditorMode::Edit, site, this);
 }
 
 void WorkbenchWindow::onSaveAccount() {
@@ -279,11 +273,10 @@ void WorkbenchWindow::onSaveAccount() {
         setStatus(check.refusal);
         return;
     }
-    // No duplicate test: the same name saved twice is two accounts.
-    const platform::Status saved = accounts::insertAccount(
-        m_context.databasePath(), QString::number(m_siteId), check.userName, draft.password);
-    m_context.messages().show(accountSavedMessage(saved));
-    afterAccountsChanged();
+    // The account manager's rule: one user name once per site.
+    const auto added =
+        m_links.catalog.addAccount(catalog::SiteId{m_siteId}, check.userName, draft.password);
+    m_context.messages().show(accountSavedMessage(added));
 }
 
 void WorkbenchWindow::onManageAccounts() {
@@ -292,18 +285,12 @@ void WorkbenchWindow::onManageAccounts() {
         return;
     }
     // Named after the site whose accounts it lists, whichever row is selected now.
-    QString siteText = m_sites->rowTextOfSite(m_siteId);
+    const catalog::SiteId site{m_siteId};
+    QString siteText = m_sites->rowTextOfSite(site);
     if (siteText.isEmpty())
         siteText = m_siteRowText;
-    accounts::openAccountManager(m_context, m_links.accountGrid, siteText,
-                                 QString::number(m_siteId), m_links.profile().password, this,
-                                 [this] { afterAccountsChanged(); });
-}
-
-void WorkbenchWindow::afterAccountsChanged() {
-    m_sites->refreshList();
-    if (m_links.accountsChanged)
-        m_links.accountsChanged();
+    accounts::openAccountManager(m_context, m_links.catalog, siteText, site,
+                                 m_links.profile().password, this);
 }
 
 // --- the address bar and the browser ---------------------------------------------------------

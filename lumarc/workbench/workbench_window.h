@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/workbench/pane_layout.h"
 
@@ -18,9 +19,11 @@ class QUrl;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
+namespace catalog {
+class SiteCatalog;
+}
 namespace platform {
 class EnginePageBridge;
-class GridControl;
 } // namespace platform
 namespace core {
 struct AppContext;
@@ -43,13 +46,8 @@ struct ActionResult;
 struct WorkbenchLinks {
     // The company profile as the profile page holds it at that moment.
     std::function<profile::CompanyProfile()> profile;
-    // The process-wide grid objects of the workbench's site list and of the account manager.
-    platform::GridControl& siteGrid;
-    platform::GridControl& accountGrid;
-    // Run after the site editor saved a site and after accounts changed, so that the opener's
-    // lists show it. Without `siteSaved` the workbench refreshes its own list.
-    std::function<void()> siteSaved = {};
-    std::function<void()> accountsChanged = {};
+    // The catalog the workbench lists and stores accounts in; every window's list follows it.
+    catalog::SiteCatalog& catalog;
 };
 
 // The registration workbench "半自动注册网站帐户：": the address bar and the browser, the site
@@ -70,6 +68,7 @@ public:
     QWebEngineView* browser() const { return m_browser; }
     ActionRows& actionRows() const { return *m_rows; }
     ProbeSession& probe() const { return *m_probe; }
+    SitePanel& sites() const { return *m_sites; }
     Playback& playback() const { return *m_playback; }
     QString statusText() const;
     PaneLayout panes() const { return m_panes; }
@@ -82,7 +81,7 @@ public:
     // Replaces the action rows with the site's stored script.
     void loadFillScript(int siteId);
     void clearProbe();
-    // Every site, newest first (after the site editor saved a site).
+    // Every site, newest first.
     void refreshSiteList();
 
 private:
@@ -97,11 +96,10 @@ private:
     void navigate(const QUrl& url);
     void onRegister();
     void onAddSite();
-    void onEditSite(int siteId);
-    void afterSiteSaved();
+    void onEditSite(catalog::SiteId site);
     void onSaveAccount();
     void onManageAccounts();
-    void afterAccountsChanged();
+    void updateCatalogAddresses();
 
     void onBrowse();
     void onCopyAddress();

@@ -1,10 +1,11 @@
+#include "lumarc/accounts/account_list_model.h"
 #include "lumarc/accounts/account_manager.h"
-#include "tests/support/grid_clicks.h"
-
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
+#include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
 
@@ -13,8 +14,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -94,9 +96,9 @@ private:
     // The user-name and password texts of grid rows 1 .. rows() - 1, "" for an empty row.
     QStringList gridRows() const {
         QStringList rows;
-        for (int row = 1; row < m_grid.rows(); ++row) {
-            const QString name = m_grid.cellText(row, 1);
-            const QString password = m_grid.cellText(row, 2);
+        for (int row = 1; row < grid().rows(); ++row) {
+            const QString name = grid().cellText(row, 1);
+            const QString password = grid().cellText(row, 2);
             rows.append(name.isEmpty() && password.isEmpty() ? QString()
                                                              : name + QLatin1Char('|') + password);
         }
@@ -124,7 +126,17 @@ private:
     QString m_dbPath;
     platform::ScriptedMessageBoxes m_messages;
     core::AppContext m_context{m_messages};
-    platform::GridControl m_grid; // process-wide, like the program's
+    std::unique_ptr<catalog::SiteCatalog> m_catalog;
+    AccountManager* m_open = nullptr; // the dialog made last
+    platform::GridControl& grid() const { return m_open->grid(); }
+    // The 用户id of a grid row, as its model holds it.
+    QString accountIdAt(int row) const {
+        return grid()
+            .model()
+            ->index(row - 1, 0)
+            .data(accounts::AccountListModel::AccountIdRole)
+            .toString();
+    }
 };
 
 void TestAccountManager::initTestCase() {
@@ -141,18 +153,21 @@ void TestAccountManager::init() {
     QVERIFY(m_dir->isValid());
     m_dbPath = m_dir->createDatabase();
     m_context.programDir = m_dir->path();
+    m_catalog = std::make_unique<catalog::SiteCatalog>(m_dbPath);
     m_messages.clear();
 }
 
 void TestAccountManager::cleanup() {
+    m_catalog.reset();
     m_dir.reset();
 }
 
 std::unique_ptr<AccountManager> TestAccountManager::makeDialog(const QString& siteName,
                                                                const QString& siteId,
                                                                const QString& profilePassword) {
-    auto dialog =
-        std::make_unique<AccountManager>(m_context, m_grid, siteName, siteId, profilePassword);
+    auto dialog = std::make_unique<AccountManager>(
+        m_context, *m_catalog, siteName, catalog::SiteId{siteId.toLongLong()}, profilePassword);
+    m_open = dialog.get();
     dialog->show();
     return dialog;
 }
@@ -160,6 +175,7 @@ std::unique_ptr<AccountManager> TestAccountManager::makeDialog(const QString& si
 void TestAccountManager::buildsTheWindow() {
     auto dialog = makeDialog(QStringLiteral("阿里巴巴(2)"), QStringLiteral("7"),
                              QStringLiteral("profile-pw"));
+    platform::GridControl& m_grid = grid();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("用户管理："));
     QCOMPARE(dialog->size(), QSize(481, 345));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
@@ -225,8 +241,9 @@ void TestAccountManager::buildsTheWindow() {
     // No accounts: every data row stays empty.
     QCOMPARE(gridRows(), QStringList(14, QString()));
 
+    QPointer<QTableView> view = m_grid.widget();
     dialog.reset();
-    QVERIFY(!m_grid.isCreated());
+    QVERIFY(view.isNull());
 }
 
 void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows() {
@@ -243,6 +260,7 @@ void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows() {
     seed(sql);
 
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
     QCOMPARE(m_grid.rows(), 21);
     QStringList expected;
     for (int i = 20; i >= 1; --i)
@@ -251,7 +269,7 @@ void TestAccountManager::listsManyAccountsNewestFirstAndEditsAppendedRows() {
     const QStringList ids = selectRows(
         m_dbPath, QStringLiteral("select 用户id from 用户表 where 网站id=7 order by 用户id desc"));
     for (int row = 1; row <= 20; ++row)
-        QCOMPARE(m_grid.cellTag(row, 1), ids.at(row - 1));
+        QCOMPARE(accountIdAt(row), ids.at(row - 1));
 
     // Row 18, appended beyond the initial 15, is picked by a click and changed.
     testsupport::clickCell(m_grid, 18, 2);
@@ -335,6 +353,7 @@ void TestAccountManager::add() {
 void TestAccountManager::addedAccountTakesRowOne() {
     seed(accountSql("old", "oldpw", "7"));
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     m_grid.setActiveCell(0, 0); // no active row: delete does nothing
@@ -350,7 +369,7 @@ void TestAccountManager::addedAccountTakesRowOne() {
              (QStringList{QStringLiteral("新用户|密码1"), QStringLiteral("old|oldpw"), QString()}));
     const QString newId =
         selectRows(m_dbPath, QStringLiteral("select max(用户id) from 用户表")).front();
-    QCOMPARE(m_grid.cellTag(1, 1), newId);
+    QCOMPARE(accountIdAt(1), newId);
     QCOMPARE(m_grid.rows(), 15);
     QCOMPARE(boxes(dialog.get()), (QStringList{QString(), QString()}));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(child<QLineEdit>(
@@ -364,12 +383,13 @@ void TestAccountManager::addedAccountTakesRowOne() {
 void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows() {
     seed(accountSql("only", "pw", "7"));
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
     testsupport::clickCell(m_grid, 1, 1);
     click(dialog.get(), QStringLiteral("删除用户_按钮"));
 
     QVERIFY(accountsOf(QStringLiteral("7")).isEmpty());
-    QCOMPARE(m_grid.rows(), 14);
-    QCOMPARE(gridRows(), QStringList(13, QString()));
+    QCOMPARE(m_grid.rows(), 15);
+    QCOMPARE(gridRows(), QStringList(14, QString()));
     QCOMPARE(m_grid.cellText(0, 1), QStringLiteral("用户名"));
     QCOMPARE(m_grid.cellText(0, 2), QStringLiteral("密码"));
 
@@ -380,7 +400,7 @@ void TestAccountManager::deletingTheOnlyAccountLeavesEmptyRows() {
     click(dialog.get(), QStringLiteral("修改用户_按钮"));
     click(dialog.get(), QStringLiteral("删除用户_按钮"));
     QCOMPARE(accountsOf(QStringLiteral("7")), QStringList{QStringLiteral("later|pw")});
-    QCOMPARE(m_grid.rows(), 14);
+    QCOMPARE(m_grid.rows(), 15);
     QVERIFY(m_messages.texts().isEmpty());
 }
 
@@ -405,6 +425,7 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts() {
     seed(accountSql("first", "pw1", "7") + accountSql("second", "pw2", "7"));
 
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
     testsupport::clickCell(m_grid, 2, 1);
     type(dialog.get(), QStringLiteral("typed"), QStringLiteral("typedpw"));
     if (breakSql.isEmpty())
@@ -427,6 +448,7 @@ void TestAccountManager::failedWritesTellTheUserAndKeepTheTexts() {
 void TestAccountManager::changeAfterDeleteTouchesNoOtherAccount() {
     seed(accountSql("acc1", "pw1", "7") + accountSql("acc2", "pw2", "7"));
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
     testsupport::clickCell(m_grid, 1, 1);
     QCOMPARE(boxes(dialog.get()), (QStringList{QStringLiteral("acc2"), QStringLiteral("pw2")}));
 
@@ -449,6 +471,7 @@ void TestAccountManager::apostrophesAreStoredIntact() {
     const QString password = QStringLiteral("p'w'' or '1'='1");
     seed(accountSql("keep", "me", "7"));
     auto dialog = makeDialog();
+    platform::GridControl& m_grid = grid();
 
     type(dialog.get(), name, password);
     click(dialog.get(), QStringLiteral("添加用户_按钮"));
@@ -515,7 +538,7 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
                 return;
             timer->deleteLater();
             timer->stop();
-            seen.rows = m_grid.rows();
+            seen.rows = dialog->grid().rows();
             seen.caption = child<QLabel>(dialog, QStringLiteral("标签1"))->text();
             dialog->reject();
         });
@@ -524,8 +547,8 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
 
     Seen first;
     closeWhenShown(first);
-    accounts::openAccountManager(m_context, m_grid, QStringLiteral("站点甲"), QStringLiteral("7"),
-                                 QString(), nullptr, [&first] {
+    accounts::openAccountManager(m_context, *m_catalog, QStringLiteral("站点甲"),
+                                 catalog::SiteId{7}, QString(), nullptr, [&first] {
                                      ++first.afterCloseCalls;
                                      first.afterCloseSawDialog =
                                          QApplication::activeModalWidget() != nullptr;
@@ -534,12 +557,16 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     QCOMPARE(first.caption, QStringLiteral("站点甲 >> 用户列表："));
     QCOMPARE(first.afterCloseCalls, 1);
     QVERIFY(!first.afterCloseSawDialog);
-    QVERIFY(!m_grid.isCreated());
+    QVERIFY(QApplication::topLevelWidgets().count() == 0 ||
+            std::none_of(QApplication::topLevelWidgets().cbegin(),
+                         QApplication::topLevelWidgets().cend(),
+                         [](QWidget* w) { return qobject_cast<AccountManager*>(w) != nullptr; }));
 
     Seen second;
     closeWhenShown(second);
-    accounts::openAccountManager(m_context, m_grid, QStringLiteral("站点乙"), QStringLiteral("9"),
-                                 QString(), nullptr, [&second] { ++second.afterCloseCalls; });
+    accounts::openAccountManager(m_context, *m_catalog, QStringLiteral("站点乙"),
+                                 catalog::SiteId{9}, QString(), nullptr,
+                                 [&second] { ++second.afterCloseCalls; });
     QCOMPARE(second.rows, 15);
     QCOMPARE(second.afterCloseCalls, 1);
 }
@@ -549,6 +576,7 @@ void TestAccountManager::screenshot() {
          accountSql("wangwu2024", "wu#pass", "7"));
     auto dialog =
         makeDialog(QStringLiteral("阿里巴巴"), QStringLiteral("7"), QStringLiteral("profile-pw"));
+    platform::GridControl& m_grid = grid();
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     testsupport::clickCell(m_grid, 2, 1);

@@ -1,15 +1,16 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/store/database.h"
 #include "platform/gbk_codec.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
 
 #include <QSignalSpy>
-#include <QWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -36,14 +37,40 @@ QStringList storedSites(const QString& db) {
     return sites;
 }
 
-QStringList listedNames(const platform::GridControl& grid) {
+QStringList listedNames(const catalog::SiteListModel& list) {
     QStringList names;
-    for (int row = 1; row < grid.rows(); ++row)
-        if (!grid.cellTag(row, catalog::kColName).isEmpty())
-            names << grid.cellText(row, catalog::kColName) + "/" +
-                         grid.cellText(row, catalog::kColRank);
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.siteIdAt(row).isValid())
+            names << list.index(row, catalog::SiteListModel::kName).data().toString() + "/" +
+                         list.index(row, catalog::SiteListModel::kRank).data().toString();
     return names;
 }
+
+// An HTTP/1.0 server that marks the end of its one reply only by closing the connection, as
+// old web services do; a transfer cut short looks exactly like that.
+class ClosingServer : public QObject {
+public:
+    explicit ClosingServer(QByteArray body) : m_body(std::move(body)) {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + m_body);
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        });
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body;
+};
 
 } // namespace
 
@@ -54,10 +81,12 @@ class TestSiteDataDownload : public QObject {
     std::unique_ptr<testsupport::LocalHttpServer> m_server;
     platform::ScriptedMessageBoxes m_messages;
     std::unique_ptr<core::AppContext> m_context;
-    std::unique_ptr<QWidget> m_host;
-    std::unique_ptr<platform::GridControl> m_grid;
+    std::unique_ptr<catalog::SiteCatalog> m_catalog;
+    std::unique_ptr<catalog::SiteListModel> m_list;
+    QString m_summary;
 
-    // Starts a download and waits for its end; answers whether it started.
+    // Starts a download and waits for its end; answers whether it started. What the window
+    // would say lands in m_summary.
     bool download(catalog::SiteDataDownload& download) {
         QSignalSpy started(&download, &catalog::SiteDataDownload::started);
         QSignalSpy finished(&download, &catalog::SiteDataDownload::finished);
@@ -66,7 +95,11 @@ class TestSiteDataDownload : public QObject {
             return false;
         if (finished.count() == 0)
             finished.wait(60000);
-        return finished.count() == 1;
+        if (finished.count() != 1)
+            return false;
+        m_summary =
+            catalog::downloadSummary(finished.first().first().value<catalog::DownloadReport>());
+        return true;
     }
 
 private slots:
@@ -83,15 +116,15 @@ private slots:
         m_context = std::make_unique<core::AppContext>(m_messages);
         m_context->programDir = m_dir->path();
         m_context->webServiceBase = m_server->baseUrl();
-        m_host = std::make_unique<QWidget>();
-        m_grid = std::make_unique<platform::GridControl>();
-        QVERIFY(m_grid->create(m_host.get(), 0, 0, 600, 400, m_messages));
-        catalog::setupSiteGrid(*m_grid);
-        catalog::refreshSiteList(*m_grid, db);
+        m_catalog = std::make_unique<catalog::SiteCatalog>(db);
+        m_list = std::make_unique<catalog::SiteListModel>(*m_catalog,
+                                                          catalog::SiteListModel::Kind::Main);
+        QVERIFY(m_list->refresh());
+        m_summary.clear();
     }
     void cleanup() {
-        m_grid.reset();
-        m_host.reset();
+        m_list.reset();
+        m_catalog.reset();
         m_context.reset();
         m_server.reset();
         m_dir.reset();
@@ -102,6 +135,7 @@ private slots:
         QTest::addColumn<QString>("filter"); // list shown before the download
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("summary");
 
         const QStringList untouched{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|2名|old 2",
                                     "阿里巴巴中文站|综合|3名|old 3"};
@@ -112,51 +146,63 @@ private slots:
             << record("中国制造网", quoted, "7名") + ";" + record("慧聪网", "s", "9名") << QString()
             << QStringList{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|7名|" + quoted,
                            "阿里巴巴中文站|综合|3名|old 3", "慧聪网|新类型|9名|s"}
-            << QStringList{"阿里巴巴中文站/3名", "中国制造网/7名", "阿里巴巴/1名", "慧聪网/9名"};
-        // The list shows newest first, so the lowest match is the oldest site.
-        QTest::newRow("name inside longer names: the lowest row")
+            << QStringList{"慧聪网/9名", "阿里巴巴中文站/3名", "中国制造网/7名", "阿里巴巴/1名"}
+            << "下载网站数据：新增1个网站，更新1个网站";
+        // As the full list shows them newest first, the lowest match is the oldest site.
+        QTest::newRow("name inside longer names: the oldest")
             << record("巴巴", "n", "8名") + ";" << QString()
             << QStringList{"阿里巴巴|综合|8名|n", "中国制造网|综合|2名|old 2",
                            "阿里巴巴中文站|综合|3名|old 3"}
-            << QStringList{"阿里巴巴中文站/3名", "中国制造网/2名", "阿里巴巴/8名"};
-        QTest::newRow("a filtered list adds known sites again")
+            << QStringList{"阿里巴巴中文站/3名", "中国制造网/2名", "阿里巴巴/8名"}
+            << "下载网站数据：新增0个网站，更新1个网站";
+        // Sites are recognised in the catalog, not in what a filtered list happens to show:
+        // a known site is never added twice.
+        QTest::newRow("a filtered list still knows every site")
             << record("阿里巴巴中文站", "n", "8名") << QStringLiteral("中国")
-            << untouched + QStringList{"阿里巴巴中文站|新类型|8名|n"}
-            << QStringList{"中国制造网/2名", "阿里巴巴中文站/8名"};
-        QTest::newRow("short records are passed over")
-            << "x|y;" + record("中国制造网", "n", "8名") + ";;a|b|c|d|e" << QString()
+            << QStringList{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|2名|old 2",
+                           "阿里巴巴中文站|综合|8名|n"}
+            // The filtered list keeps its filter; the updated site is not among its rows.
+            << QStringList{"中国制造网/2名"} << "下载网站数据：新增0个网站，更新1个网站";
+        QTest::newRow("short and nameless records are left out and counted")
+            << "x|y;" + record("中国制造网", "n", "8名") + ";;a|b|c|d|e;" + record("", "n", "1名")
+            << QString()
             << QStringList{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|8名|n",
                            "阿里巴巴中文站|综合|3名|old 3"}
-            << QStringList{"阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名"};
+            << QStringList{"阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名"}
+            << "下载网站数据：新增0个网站，更新1个网站，3条记录不完整未保存";
         // A damaged script never replaces a stored one; a new site starts without one.
         QTest::newRow("invalid Base64 keeps the stored script")
             << platform::gbk::encode("中国制造网|t|8名|c|u|@@@@;慧聪网|t|9名|c|u|abc") << QString()
             << QStringList{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|8名|old 2",
                            "阿里巴巴中文站|综合|3名|old 3", "慧聪网|t|9名|"}
-            << QStringList{"阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名", "慧聪网/9名"};
+            << QStringList{"慧聪网/9名", "阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名"}
+            << "下载网站数据：新增1个网站，更新1个网站";
         QTest::newRow("valid Base64 of nothing empties the script")
             << record("中国制造网", "", "8名") << QString()
             << QStringList{"阿里巴巴|综合|1名|old 1", "中国制造网|综合|8名|",
                            "阿里巴巴中文站|综合|3名|old 3"}
-            << QStringList{"阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名"};
-        QTest::newRow("empty reply") << QByteArray() << QString() << untouched << untouchedList;
+            << QStringList{"阿里巴巴中文站/3名", "中国制造网/8名", "阿里巴巴/1名"}
+            << "下载网站数据：新增0个网站，更新1个网站";
+        QTest::newRow("empty reply") << QByteArray() << QString() << untouched << untouchedList
+                                     << "下载网站数据失败：回复中没有网站数据";
     }
     void merge() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, filter);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, listed);
+        QFETCH(QString, summary);
         m_server->serve(QStringLiteral("/webapi/webapi.asp"), reply);
         if (!filter.isEmpty()) {
-            catalog::SiteListFilter f(*m_grid, m_context->databasePath());
-            f.start(filter);
-            QTRY_VERIFY(!f.isRunning());
+            m_list->filter(filter);
+            QTRY_VERIFY(!m_list->isFilling());
         }
-        catalog::SiteDataDownload run(*m_context, *m_grid);
+        catalog::SiteDataDownload run(*m_context, *m_catalog);
         QVERIFY(download(run));
         QCOMPARE(m_server->lastTarget(), QStringLiteral("/webapi/webapi.asp?action=Getwebdata"));
         QCOMPARE(storedSites(m_context->databasePath()), stored);
-        QCOMPARE(listedNames(*m_grid), listed);
+        QCOMPARE(listedNames(*m_list), listed);
+        QCOMPARE(m_summary, summary);
         QCOMPARE(
             m_messages.texts(),
             QStringList{"将从服务器下载最新配置好的网站配置数据，可能覆盖已有的配置，是否下载？"});
@@ -165,17 +211,35 @@ private slots:
         QCOMPARE(m_messages.shown().front().icon, platform::MessageIcon::Information);
     }
 
-    // A new site's row works at once: its tags are those of a listed site.
-    void newSiteRowCarriesItsKeys() {
-        m_server->serve(QStringLiteral("/webapi/webapi.asp"), record("慧聪网", "s", "9名"));
-        catalog::SiteDataDownload run(*m_context, *m_grid);
+    // A reply whose end is only the closed connection may have been cut inside its last
+    // record: that record is stored only when its script is whole lines.
+    void closedConnectionKeepsOnlyWholeLastRecords_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("summary");
+        const QString whole = QStringLiteral("<name='user' type='text' value='【用户名】'/>\r\n");
+        // The cut of a longer script that still decodes: it ends inside a line.
+        const QString cut = QStringLiteral("<name='user' type='text' value");
+        QTest::newRow("whole script, no final separator")
+            << record("中国制造网", whole, "7名") << whole
+            << "下载网站数据：新增0个网站，更新1个网站";
+        QTest::newRow("script cut inside a line")
+            << record("中国制造网", cut, "7名") << "old 2"
+            << "下载网站数据：新增0个网站，更新0个网站，1条记录不完整未保存";
+        QTest::newRow("terminated records are whole whatever their script")
+            << record("中国制造网", cut, "7名") + ";" << cut
+            << "下载网站数据：新增0个网站，更新1个网站";
+    }
+    void closedConnectionKeepsOnlyWholeLastRecords() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, script);
+        QFETCH(QString, summary);
+        ClosingServer server(reply);
+        m_context->webServiceBase = server.baseUrl();
+        catalog::SiteDataDownload run(*m_context, *m_catalog);
         QVERIFY(download(run));
-        const int row = catalog::findSiteRowByName(*m_grid, QStringLiteral("慧聪网"));
-        QCOMPARE(m_grid->cellTag(row, catalog::kColName), QStringLiteral("4"));
-        QCOMPARE(m_grid->cellTag(row, catalog::kColAccounts), QStringLiteral("4"));
-        QCOMPARE(m_grid->cellTag(row, catalog::kColRegister), QStringLiteral("http://new/慧聪网"));
-        QCOMPARE(m_grid->cellText(row, catalog::kColAccounts), QStringLiteral("帐户管理(0)"));
-        QCOMPARE(m_grid->cellText(row, catalog::kColRegister), QStringLiteral("注册帐户"));
+        QCOMPARE(storedSites(m_context->databasePath()).at(1).section(QLatin1Char('|'), 3), script);
+        QCOMPARE(m_summary, summary);
     }
 
     void noAnswerOrNoServerChangesNothing_data() {
@@ -192,10 +256,12 @@ private slots:
         } else {
             m_server.reset();
         }
-        catalog::SiteDataDownload run(*m_context, *m_grid);
+        catalog::SiteDataDownload run(*m_context, *m_catalog);
         QCOMPARE(download(run), !answerNo);
         QCOMPARE(storedSites(m_context->databasePath()), before);
-        QCOMPARE(m_grid->rows(), 10);
+        QCOMPARE(m_list->rowCount(), 9);
+        if (!answerNo)
+            QCOMPARE(m_summary, QStringLiteral("下载网站数据失败：服务器没有回答，或回复不完整"));
     }
 
     // 300 records: the event loop runs between records and every record is stored once.
@@ -206,7 +272,7 @@ private slots:
                             QStringLiteral("%1名").arg(i)) +
                      ";";
         m_server->serve(QStringLiteral("/webapi/webapi.asp"), reply);
-        catalog::SiteDataDownload run(*m_context, *m_grid);
+        catalog::SiteDataDownload run(*m_context, *m_catalog);
         int ticks = 0;
         QTimer beat;
         connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -217,8 +283,9 @@ private slots:
         QCOMPARE(stored.size(), 303);
         QCOMPARE(QSet<QString>(stored.begin(), stored.end()).size(), 303);
         QVERIFY(!run.isRunning());
+        QCOMPARE(m_list->rowCount(), 303);
     }
 };
 
-QTEST_MAIN(TestSiteDataDownload)
+QTEST_GUILESS_MAIN(TestSiteDataDownload)
 #include "test_site_data_download.moc"

@@ -1,8 +1,9 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_editor.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/store/database.h"
 #include "platform/gbk_limit.h"
-#include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 #include "tests/support/program_dir.h"
@@ -69,7 +70,7 @@ QStringList sites(const QString& path) {
                   "select 网站id, 网站名称, 网站类型, 网站注册地址 from 网站表 order by 网站id");
 }
 
-QStringList accounts(const QString& path) {
+QStringList accountRows(const QString& path) {
     return rowsOf(path, "select 用户名, 网站id from 用户表 order by 用户id");
 }
 
@@ -78,11 +79,13 @@ struct Fixture {
     testsupport::TempProgramDir dir;
     platform::ScriptedMessageBoxes messages;
     core::AppContext context{messages};
+    std::unique_ptr<catalog::SiteCatalog> catalog;
     int saves = 0;
 
     Fixture() {
         context.programDir = dir.path();
         dir.createDatabase();
+        catalog = std::make_unique<catalog::SiteCatalog>(context.databasePath());
     }
     QString db() const { return dir.databasePath(); }
 
@@ -104,7 +107,9 @@ struct Fixture {
     }
 
     std::unique_ptr<SiteEditor> editor(SiteEditorMode mode, const QString& siteId = {}) {
-        auto dialog = std::make_unique<SiteEditor>(context, mode, siteId, [this] { ++saves; });
+        const catalog::SiteId site{siteId.isEmpty() ? -1 : siteId.toLongLong()};
+        auto dialog =
+            std::make_unique<SiteEditor>(context, *catalog, mode, site, [this] { ++saves; });
         dialog->show();
         return dialog;
     }
@@ -140,31 +145,14 @@ int gbkLimit(QLineEdit* edit) {
     return limit != nullptr ? limit->maxBytes() : -1;
 }
 
-// A site list like the main window's: seven columns, column-1 tag = 网站id.
-struct SiteGrid {
-    QWidget host;
-    platform::ScriptedMessageBoxes gridMessages;
-    platform::GridControl grid;
-
-    SiteGrid() {
-        if (!grid.create(&host, 0, 0, 500, 300, gridMessages))
-            qFatal("no grid control");
-        grid.setCols(7);
-        grid.setRows(1);
-    }
-    void addRow(const QString& name, const QString& siteId) {
-        grid.addItem(name + u"\t综合\t\t\t注册帐户\t帐户管理(0)");
-        const int row = grid.rows() - 1;
-        grid.setCellTag(row, 1, siteId);
-        grid.setCellTag(row, 6, siteId);
-    }
-    QStringList names() const {
-        QStringList result;
-        for (int row = 1; row < grid.rows(); ++row)
-            result << grid.cellText(row, 1);
-        return result;
-    }
-};
+// The main window's list of the catalog: the names of its rows, top to bottom.
+QStringList names(const catalog::SiteListModel& list) {
+    QStringList result;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.siteIdAt(row).isValid())
+            result << list.siteNameAt(row);
+    return result;
+}
 
 } // namespace
 
@@ -189,7 +177,6 @@ private slots:
     void editOfVanishedSiteFails();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
-    void deleteWithoutActiveRowDoesNothing();
     void deleteRowWithoutSiteRemovesOnlyTheRow();
     void deleteIsAllOrNothing_data();
     void deleteIsAllOrNothing();
@@ -407,10 +394,11 @@ void TestSiteEditor::addStoresExactly() {
     bool openDuringAfterSave = false;
     QStringList storedDuringAfterSave;
     SiteEditor* dialog = nullptr;
-    auto editor = std::make_unique<SiteEditor>(f.context, SiteEditorMode::Add, QString(), [&] {
-        openDuringAfterSave = dialog->isVisible();
-        storedDuringAfterSave = sites(f.db());
-    });
+    auto editor = std::make_unique<SiteEditor>(f.context, *f.catalog, SiteEditorMode::Add,
+                                               catalog::SiteId{}, [&] {
+                                                   openDuringAfterSave = dialog->isVisible();
+                                                   storedDuringAfterSave = sites(f.db());
+                                               });
     dialog = editor.get();
     editor->show();
     fill(editor.get(), name, type, address);
@@ -510,14 +498,13 @@ void TestSiteEditor::deleteAsksFirst() {
         f.db(), u"insert into 用户表(用户名,密码,网站id) values('a1','p','" + ids[0] +
                     u"'),('a2','p'," + ids[0] + u"),('h1','p'," + ids[1] + u")"));
     const QStringList sitesBefore = sites(f.db());
-    const QStringList accountsBefore = accounts(f.db());
+    const QStringList accountsBefore = accountRows(f.db());
 
-    SiteGrid list; // newest first, as the list shows them
-    list.addRow(QStringLiteral("慧聪网"), ids[1]);
-    list.addRow(QStringLiteral("阿里巴巴"), ids[0]);
-    list.grid.setActiveCell(2, 3);
+    catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
+    QVERIFY(list.refresh());
+    QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     f.messages.queueAnswer(answer);
-    catalog::deleteSelectedSite(f.context, list.grid);
+    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)), deleted);
 
     QCOMPARE(f.messages.shown().size(), size_t(1));
     const platform::MessageRecord& asked = f.messages.shown().front();
@@ -528,28 +515,15 @@ void TestSiteEditor::deleteAsksFirst() {
 
     if (deleted) {
         QCOMPARE(sites(f.db()), QStringList{QStringLiteral("2|慧聪网|综合|http://1.example/reg")});
-        QCOMPARE(accounts(f.db()), QStringList{u"h1|" + ids[1]});
-        QCOMPARE(list.names(), QStringList{QStringLiteral("慧聪网")});
-        QCOMPARE(list.grid.cellTag(1, 1), ids[1]);
+        QCOMPARE(accountRows(f.db()), QStringList{u"h1|" + ids[1]});
+        // The list follows the catalog at once.
+        QCOMPARE(names(list), QStringList{QStringLiteral("慧聪网")});
+        QCOMPARE(list.siteIdAt(0).value, ids[1].toLongLong());
     } else {
         QCOMPARE(sites(f.db()), sitesBefore);
-        QCOMPARE(accounts(f.db()), accountsBefore);
-        QCOMPARE(list.names(), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
+        QCOMPARE(accountRows(f.db()), accountsBefore);
+        QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     }
-}
-
-void TestSiteEditor::deleteWithoutActiveRowDoesNothing() {
-    Fixture f;
-    const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
-    SiteGrid list;
-    list.addRow(QStringLiteral("阿里巴巴"), id);
-    list.grid.setActiveCell(0, 0);
-    QCOMPARE(list.grid.activeRow(), 0);
-
-    catalog::deleteSelectedSite(f.context, list.grid);
-    QVERIFY(f.messages.shown().empty());
-    QCOMPARE(sites(f.db()).size(), 1);
-    QCOMPARE(list.names(), QStringList{QStringLiteral("阿里巴巴")});
 }
 
 void TestSiteEditor::deleteRowWithoutSiteRemovesOnlyTheRow() {
@@ -557,17 +531,14 @@ void TestSiteEditor::deleteRowWithoutSiteRemovesOnlyTheRow() {
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
     QVERIFY(
         testsupport::runSql(f.db(), u"insert into 用户表(用户名,网站id) values('a1'," + id + u")"));
-    SiteGrid list;
-    list.addRow(QStringLiteral("阿里巴巴"), id);
-    list.grid.addItem(QString()); // an empty row left by a reset: no tag
-    list.grid.setActiveCell(2, 1);
-
-    catalog::deleteSelectedSite(f.context, list.grid);
+    catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
+    QVERIFY(list.refresh());
+    // An empty row below the sites: no site to delete, yet the question comes first.
+    QVERIFY(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)));
     QCOMPARE(f.messages.texts(), QStringList{kDeleteQuestion});
-    QCOMPARE(list.grid.rows(), 2);
-    QCOMPARE(list.names(), QStringList{QStringLiteral("阿里巴巴")});
+    QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     QCOMPARE(sites(f.db()).size(), 1);
-    QCOMPARE(accounts(f.db()).size(), 1);
+    QCOMPARE(accountRows(f.db()).size(), 1);
 }
 
 void TestSiteEditor::deleteIsAllOrNothing_data() {
@@ -584,9 +555,8 @@ void TestSiteEditor::deleteIsAllOrNothing() {
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
     QVERIFY(
         testsupport::runSql(f.db(), u"insert into 用户表(用户名,网站id) values('a1'," + id + u")"));
-    SiteGrid list;
-    list.addRow(QStringLiteral("阿里巴巴"), id);
-    list.grid.setActiveCell(1, 1);
+    catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
+    QVERIFY(list.refresh());
 
     // Another writer holding the file: the deletion gives up after the busy time-out.
     store::DbConnection other;
@@ -603,12 +573,12 @@ void TestSiteEditor::deleteIsAllOrNothing() {
         QVERIFY(QFile::remove(f.db()));
     }
 
-    catalog::deleteSelectedSite(f.context, list.grid);
+    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0)));
     otherWrite.reset();
     other.close();
 
     QCOMPARE(f.messages.texts(), QStringList({kDeleteQuestion, QStringLiteral("删除失败！")}));
-    QCOMPARE(list.names(), QStringList{QStringLiteral("阿里巴巴")});
+    QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     if (breakage == u"missing") {
         QVERIFY(!QFile::exists(f.db()));
     } else {

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTextStream>
 #include <QWindow>
@@ -25,16 +27,24 @@ namespace {
 const char* const kWithoutApplication = "--without-application";
 const QColor kNavy(0, 0, 128);
 
-// A window holding a grid shaped like the site list: 7 columns, column 5 a link column.
+// A window holding a grid shaped like the site list: 9 data rows, 6 data columns, column 5 a
+// link column; cell (r, c) of the grid shows "r,c".
 struct Fixture {
     QWidget window;
+    QStandardItemModel model{9, 6};
     GridControl grid;
     ScriptedMessageBoxes messages;
 
     explicit Fixture(bool show = true) {
         window.resize(600, 400);
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int col = 0; col < model.columnCount(); ++col)
+                model.setItem(row, col,
+                              new QStandardItem(QStringLiteral("%1,%2").arg(row + 1).arg(col + 1)));
+        model.setHorizontalHeaderLabels(
+            {"网站名称", "类型", "排名", "收录", "注册帐户", "帐户管理"});
         QVERIFY(grid.create(&window, 5, 25, 560, 340, messages));
-        grid.setCols(7);
+        grid.setModel(&model);
         grid.setColumnCellType(5, GridControl::kCellLink);
         grid.setReadOnly(true);
         grid.setSelectionMode(1);
@@ -45,8 +55,8 @@ struct Fixture {
     }
 
     QPoint cellCentre(int row, int col) const {
-        QTableWidget* table = grid.widget();
-        return table->visualRect(table->model()->index(row - 1, col - 1)).center();
+        QTableView* table = grid.widget();
+        return table->visualRect(model.index(row - 1, col - 1)).center();
     }
 };
 
@@ -65,6 +75,9 @@ void recordNotifications(GridControl& grid, QStringList& log) {
     QObject::connect(&grid, &GridControl::doubleClicked, &grid, [&log, &grid] {
         log << QStringLiteral("double(%1,%2)").arg(grid.activeRow()).arg(grid.activeCol());
     });
+    QObject::connect(&grid, &GridControl::activated, &grid, [&log, &grid] {
+        log << QStringLiteral("enter(%1,%2)").arg(grid.activeRow()).arg(grid.activeCol());
+    });
 }
 
 // Run as a child process: a console program without QApplication tries to make a grid.
@@ -73,8 +86,6 @@ int runWithoutApplication(int argc, char** argv) {
     GridControl grid;
     ScriptedMessageBoxes messages;
     const bool created = grid.create(nullptr, 0, 0, 100, 100, messages);
-    grid.setRows(5);
-    grid.addItem(QStringLiteral("a\tb"));
     QTextStream out(stdout);
     out << "created=" << created << '\n'
         << "available=" << platform::gridControlAvailable() << '\n'
@@ -88,28 +99,40 @@ int runWithoutApplication(int argc, char** argv) {
     return 0;
 }
 
+// Where the ink of a cell's text starts and ends, as a fraction of the cell's width.
+std::pair<double, double> inkSpan(Fixture& f, int row, int col) {
+    const QRect cell = f.grid.widget()->visualRect(f.model.index(row - 1, col - 1));
+    const QImage image = f.grid.widget()->viewport()->grab(cell).toImage();
+    const QRgb background = image.pixel(1, 1);
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < qGray(background) - 60) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {double(first) / image.width(), double(last) / image.width()};
+}
+
 } // namespace
 
 class TestGridControl : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowsResetKeepsHeader();
-    void addItemSplitsAtTabs_data();
-    void addItemSplitsAtTabs();
-    void removeItemMovesRowsUp();
-    void cellTextAndTagRoundTrip_data();
-    void cellTextAndTagRoundTrip();
-    void numberColumnShowsRowNumber();
+    void showsTheModel();
+    void followsTheModelsRows();
     void activeCellFollowsClicks();
     void clickNotifications_data();
     void clickNotifications();
     void doubleClickNotifications();
+    void keyboard();
     void readOnlyOpensNoEditor_data();
     void readOnlyOpensNoEditor();
-    void rangeForeColor();
+    void columnColoursAndLinks();
     void alternatingRowColours();
     void columnWidths();
+    void fitToWidthNeverScrollsSideways();
     void columnAlignment_data();
     void columnAlignment();
     void operationsWithoutControlAreHarmless();
@@ -118,159 +141,32 @@ private slots:
     void createFailsWithoutApplication();
 };
 
-void TestGridControl::rowsResetKeepsHeader() {
+void TestGridControl::showsTheModel() {
     Fixture f(false);
     GridControl& grid = f.grid;
-    grid.setCols(5);
-    QCOMPARE(grid.rows(), 10); // a new control's own row count
-    QCOMPARE(grid.cols(), 5);
-
-    grid.setCellText(0, 1, QStringLiteral("网站名称"));
-    grid.setCellTag(0, 1, QStringLiteral("header tag"));
-    grid.setCellText(1, 1, QStringLiteral("阿里巴巴"));
-    grid.setCellTag(1, 1, QStringLiteral("7"));
-
-    grid.setRows(1);
-    QCOMPARE(grid.rows(), 1);
-    QCOMPARE(grid.cellText(1, 1), QString());
-    grid.setRows(30);
-    QCOMPARE(grid.rows(), 30);
-    for (int row = 1; row < 30; ++row)
-        for (int col = 1; col < 5; ++col) {
-            QCOMPARE(grid.cellText(row, col), QString());
-            QCOMPARE(grid.cellTag(row, col), QString());
-        }
-    QCOMPARE(grid.cellText(29, 0), QStringLiteral("29"));
-    QCOMPARE(grid.cellText(0, 1), QStringLiteral("网站名称"));
-    QCOMPARE(grid.cellTag(0, 1), QStringLiteral("header tag"));
-
-    // Shrinking cuts from the bottom; nothing goes below the header row.
-    grid.setCellText(3, 2, QStringLiteral("kept"));
-    grid.setCellText(4, 2, QStringLiteral("cut"));
-    grid.setRows(4);
-    QCOMPARE(grid.rows(), 4);
-    QCOMPARE(grid.cellText(3, 2), QStringLiteral("kept"));
-    grid.setRows(5);
-    QCOMPARE(grid.cellText(4, 2), QString());
-    grid.setRows(0);
-    QCOMPARE(grid.rows(), 1);
-    QCOMPARE(grid.cellText(0, 1), QStringLiteral("网站名称"));
+    QCOMPARE(grid.rows(), 10);
+    QCOMPARE(grid.cols(), 7);
+    QCOMPARE(grid.cellText(0, 1), QStringLiteral("网站名称")); // the header row
+    QCOMPARE(grid.cellText(3, 0), QStringLiteral("3"));        // the row number
+    QCOMPARE(grid.cellText(4, 6), QStringLiteral("4,6"));
+    QCOMPARE(grid.cellText(0, 0), QString());
+    for (const auto& [row, col] : {std::pair{10, 1}, {1, 7}, {-1, 1}, {1, -1}})
+        QCOMPARE(grid.cellText(row, col), QString());
+    // The header row is the view's own header: it never scrolls away with the data rows.
+    QCOMPARE(grid.widget()->model()->rowCount(), grid.rows() - 1);
 }
 
-void TestGridControl::addItemSplitsAtTabs_data() {
-    QTest::addColumn<int>("cols");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("cells"); // columns 1 .. cols - 1 of the new row
-
-    QTest::newRow("fields fill columns 1, 2, ...")
-        << 4 << QStringLiteral("阿里\t综合\t100名") << QStringList{"阿里", "综合", "100名"};
-    QTest::newRow("fewer fields leave the rest empty")
-        << 4 << QStringLiteral("solo") << QStringList{"solo", "", ""};
-    QTest::newRow("empty fields keep their place")
-        << 4 << QStringLiteral("\tb\t") << QStringList{"", "b", ""};
-    QTest::newRow("extra fields ignored")
-        << 3 << QStringLiteral("a\tb\tc\td") << QStringList{"a", "b"};
-    QTest::newRow("no data columns") << 1 << QStringLiteral("a\tb") << QStringList{};
-}
-
-void TestGridControl::addItemSplitsAtTabs() {
-    QFETCH(int, cols);
-    QFETCH(QString, text);
-    QFETCH(QStringList, cells);
-
-    Fixture f(false);
-    f.grid.setCols(cols);
-    f.grid.setRows(3);
-    f.grid.addItem(text);
-
-    QCOMPARE(f.grid.rows(), 4);
-    QCOMPARE(f.grid.cols(), cols);
-    QCOMPARE(f.grid.cellText(3, 0), QStringLiteral("3"));
-    for (int col = 1; col < cols; ++col)
-        QCOMPARE(f.grid.cellText(3, col), cells.at(col - 1));
-    QCOMPARE(f.grid.cellText(2, 1), QString());
-}
-
-void TestGridControl::removeItemMovesRowsUp() {
+void TestGridControl::followsTheModelsRows() {
     Fixture f(false);
     GridControl& grid = f.grid;
-    grid.setRows(1);
-    for (int i = 1; i <= 5; ++i) {
-        grid.addItem(QStringLiteral("site%1\tx").arg(i));
-        grid.setCellTag(grid.rows() - 1, 1, QString::number(i));
-    }
-
-    grid.removeItem(2);
-    QCOMPARE(grid.rows(), 5);
-    const QStringList expected{"site1", "site3", "site4", "site5"};
-    for (int row = 1; row < grid.rows(); ++row) {
-        QCOMPARE(grid.cellText(row, 1), expected.at(row - 1));
-        QCOMPARE(grid.cellTag(row, 1), expected.at(row - 1).mid(4));
-        QCOMPARE(grid.cellText(row, 0), QString::number(row));
-    }
-
-    grid.removeItem(4); // the last row
-    QCOMPARE(grid.rows(), 4);
-    QCOMPARE(grid.cellText(3, 1), QStringLiteral("site4"));
-
-    grid.removeItem(0); // the header stays
-    grid.removeItem(grid.rows());
-    grid.removeItem(-1);
-    QCOMPARE(grid.rows(), 4);
-}
-
-void TestGridControl::cellTextAndTagRoundTrip_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    QTest::addColumn<bool>("exists");
-
-    QTest::newRow("data cell") << 4 << 6 << true;
-    QTest::newRow("first data cell") << 1 << 1 << true;
-    QTest::newRow("header cell") << 0 << 3 << true;
-    QTest::newRow("corner cell") << 0 << 0 << true;
-    QTest::newRow("number column") << 2 << 0 << true; // its tag; its text shows the row number
-    QTest::newRow("row past the end") << 10 << 1 << false;
-    QTest::newRow("column past the end") << 1 << 7 << false;
-    QTest::newRow("negative row") << -1 << 1 << false;
-    QTest::newRow("negative column") << 1 << -1 << false;
-}
-
-void TestGridControl::cellTextAndTagRoundTrip() {
-    QFETCH(int, row);
-    QFETCH(int, col);
-    QFETCH(bool, exists);
-
-    Fixture f(false);
-    const QString text = QStringLiteral("文字 %1,%2").arg(row).arg(col);
-    const QString tag = QStringLiteral("http://例子.cn/reg?id=%1|%2").arg(row).arg(col);
-    f.grid.setCellText(row, col, text);
-    f.grid.setCellTag(row, col, tag);
-
-    QCOMPARE(f.grid.cellTag(row, col), exists ? tag : QString());
-    if (row > 0 && col == 0)
-        QCOMPARE(f.grid.cellText(row, col), QString::number(row));
-    else
-        QCOMPARE(f.grid.cellText(row, col), exists ? text : QString());
-    QCOMPARE(f.grid.rows(), 10);
-    QCOMPARE(f.grid.cols(), 7);
-}
-
-void TestGridControl::numberColumnShowsRowNumber() {
-    Fixture f(false);
-    QTableWidget* table = f.grid.widget();
-    f.grid.setCellText(2, 0, QStringLiteral("own"));
-    QCOMPARE(table->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
-
-    f.grid.setDisplayRowIndex(false);
-    QCOMPARE(f.grid.cellText(2, 0), QStringLiteral("own"));
-    QCOMPARE(f.grid.cellText(3, 0), QString());
-    QCOMPARE(table->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("own"));
-
-    f.grid.setDisplayRowIndex(true);
-    f.grid.addItem(QStringLiteral("x"));
-    QCOMPARE(table->model()->headerData(9, Qt::Vertical).toString(), QStringLiteral("10"));
-    // The header row is the table's own header, not a data row: it never scrolls away.
-    QCOMPARE(table->rowCount(), f.grid.rows() - 1);
+    f.model.removeRows(1, 2);
+    QCOMPARE(grid.rows(), 8);
+    QCOMPARE(grid.cellText(2, 1), QStringLiteral("4,1"));
+    QCOMPARE(grid.cellText(2, 0), QStringLiteral("2"));
+    f.model.appendRow(new QStandardItem(QStringLiteral("new")));
+    QCOMPARE(grid.rows(), 9);
+    QCOMPARE(grid.cellText(8, 1), QStringLiteral("new"));
+    QCOMPARE(grid.cellText(8, 2), QString());
 }
 
 void TestGridControl::activeCellFollowsClicks() {
@@ -278,14 +174,9 @@ void TestGridControl::activeCellFollowsClicks() {
     GridControl& grid = f.grid;
     QCOMPARE(grid.activeRow(), 0);
     QCOMPARE(grid.activeCol(), 0);
-    QCOMPARE(grid.activeCellTag(), QString());
-
-    grid.setCellTag(3, 2, QStringLiteral("tag 3,2"));
-    grid.setCellTag(4, 1, QStringLiteral("tag 4,1"));
     grid.setActiveCell(3, 2);
     QCOMPARE(grid.activeRow(), 3);
     QCOMPARE(grid.activeCol(), 2);
-    QCOMPARE(grid.activeCellTag(), QStringLiteral("tag 3,2"));
 
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
@@ -294,7 +185,6 @@ void TestGridControl::activeCellFollowsClicks() {
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(grid.activeRow(), 4);
     QCOMPARE(grid.activeCol(), 1);
-    QCOMPARE(grid.activeCellTag(), QStringLiteral("tag 4,1"));
 
     // The header row is fixed: a click on it is no cell click and keeps the active cell.
     QHeaderView* header = grid.widget()->horizontalHeader();
@@ -306,15 +196,17 @@ void TestGridControl::activeCellFollowsClicks() {
 
     grid.setActiveCell(2, 3);
     QCOMPARE(grid.activeRow(), 2);
-    QCOMPARE(grid.activeCol(), 3);
     QCOMPARE(clicks.count(), 1); // moving the cell from code is no click
+    grid.setActiveCell(0, 0);
+    QCOMPARE(grid.activeRow(), 0);
+    QVERIFY(grid.widget()->selectionModel()->selectedIndexes().isEmpty());
 }
 
 void TestGridControl::clickNotifications_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("link column") << 5 << QStringList{"link(3,5,注册帐户,false)", "clicked(3,5)"};
+    QTest::newRow("link column") << 5 << QStringList{"link(3,5,3,5,false)", "clicked(3,5)"};
     QTest::newRow("text column") << 1 << QStringList{"clicked(3,1)"};
 }
 
@@ -323,11 +215,8 @@ void TestGridControl::clickNotifications() {
     QFETCH(QStringList, expected);
 
     Fixture f;
-    f.grid.setCellText(3, 1, QStringLiteral("阿里巴巴"));
-    f.grid.setCellText(3, 5, QStringLiteral("注册帐户"));
     QStringList log;
     recordNotifications(f.grid, log);
-
     QTest::mouseClick(f.grid.widget()->viewport(), Qt::LeftButton, {}, f.cellCentre(3, col));
     QCOMPARE(log, expected);
 
@@ -339,14 +228,47 @@ void TestGridControl::clickNotifications() {
 
 void TestGridControl::doubleClickNotifications() {
     Fixture f;
-    f.grid.setCellText(2, 5, QStringLiteral("注册帐户"));
     QStringList log;
     recordNotifications(f.grid, log);
     f.grid.setActiveCell(1, 1);
     QWidget* viewport = f.grid.widget()->viewport();
     QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {},
                        viewport->mapTo(&f.window, f.cellCentre(2, 5)));
-    QCOMPARE(log, (QStringList{"link(2,5,注册帐户,false)", "clicked(2,5)", "double(2,5)"}));
+    QCOMPARE(log, (QStringList{"link(2,5,2,5,false)", "clicked(2,5)", "double(2,5)"}));
+}
+
+void TestGridControl::keyboard() {
+    Fixture f;
+    auto* before = new QLineEdit(&f.window);
+    auto* after = new QLineEdit(&f.window);
+    QWidget::setTabOrder(before, f.grid.widget());
+    QWidget::setTabOrder(f.grid.widget(), after);
+    before->show();
+    after->show();
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QStringList log;
+    recordNotifications(f.grid, log);
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(f.grid.widget()->hasFocus());
+    f.grid.setActiveCell(2, 1);
+    QTest::keyClick(f.grid.widget(), Qt::Key_Down);
+    QTest::keyClick(f.grid.widget(), Qt::Key_Down);
+    QTest::keyClick(f.grid.widget(), Qt::Key_Up);
+    QCOMPARE(f.grid.activeRow(), 3);
+    QTest::keyClick(f.grid.widget(), Qt::Key_Return);
+    QTest::keyClick(f.grid.widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(log, (QStringList{"enter(3,1)"}));
+    // Tab and Shift+Tab leave the list instead of walking its cells.
+    QTest::keyClick(f.grid.widget(), Qt::Key_Tab);
+    QVERIFY(after->hasFocus());
+    QCOMPARE(f.grid.activeRow(), 3);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(f.grid.widget()->hasFocus());
+    QTest::keyClick(f.grid.widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(before->hasFocus());
 }
 
 void TestGridControl::readOnlyOpensNoEditor_data() {
@@ -361,7 +283,6 @@ void TestGridControl::readOnlyOpensNoEditor() {
     Fixture f;
     f.grid.setReadOnly(readOnly);
     QCOMPARE(f.grid.isReadOnly(), readOnly);
-    f.grid.setCellText(2, 2, QStringLiteral("text"));
     QWidget* viewport = f.grid.widget()->viewport();
     QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {},
                        viewport->mapTo(&f.window, f.cellCentre(2, 2)));
@@ -371,46 +292,38 @@ void TestGridControl::readOnlyOpensNoEditor() {
     for (const QLineEdit* edit : f.grid.widget()->findChildren<QLineEdit*>())
         editorOpen = editorOpen || edit->isVisible();
     QCOMPARE(editorOpen, !readOnly);
-    QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("text"));
+    QCOMPARE(f.grid.cellText(2, 2), QStringLiteral("2,2"));
 }
 
-void TestGridControl::rangeForeColor() {
-    Fixture f(false);
+void TestGridControl::columnColoursAndLinks() {
+    Fixture f;
     GridControl& grid = f.grid;
-    grid.setRows(4);
     const QColor plain = grid.cellForeColor(1, 4);
     QVERIFY(plain.isValid());
     QVERIFY(plain != kNavy);
-
-    // As the site list does: columns 5 and 6 of every row that exists, ranges past the
-    // grid clamped.
-    grid.setRangeForeColor(0, 5, grid.rows() + 20, 6, kNavy);
-    for (int row = 0; row < grid.rows(); ++row) {
+    grid.setColumnForeColor(5, kNavy);
+    grid.setColumnForeColor(6, kNavy);
+    // Every row alike, rows added later too.
+    f.model.appendRow(new QStandardItem(QStringLiteral("later")));
+    for (int row = 1; row < grid.rows(); ++row) {
         QCOMPARE(grid.cellForeColor(row, 5), kNavy);
         QCOMPARE(grid.cellForeColor(row, 6), kNavy);
         QCOMPARE(grid.cellForeColor(row, 4), plain);
     }
-    QCOMPARE(grid.cellForeColor(4, 5), QColor()); // no such row
-    QCOMPARE(grid.widget()
-                 ->model()
-                 ->headerData(4, Qt::Horizontal, Qt::ForegroundRole)
-                 .value<QBrush>()
-                 .color(),
-             kNavy);
-
-    // Rows added later: the link column keeps its colour, a text column does not.
-    grid.addItem(QStringLiteral("a\tb\tc\td\t注册帐户\t帐户管理(0)"));
-    QCOMPARE(grid.cellForeColor(4, 5), kNavy);
-    QCOMPARE(grid.cellForeColor(4, 6), plain);
-    QVERIFY(grid.widget()->item(3, 4)->font().underline());
-    QVERIFY(!grid.widget()->item(3, 5)->font().underline());
-
-    // Reversed corners mean the same rectangle.
-    const QColor red(Qt::red);
-    grid.setRangeForeColor(2, 2, 1, 1, red);
-    QCOMPARE(grid.cellForeColor(1, 1), red);
-    QCOMPARE(grid.cellForeColor(2, 2), red);
-    QCOMPARE(grid.cellForeColor(3, 3), plain);
+    QCOMPARE(grid.cellForeColor(grid.rows(), 5), QColor()); // no such row
+    QCoreApplication::processEvents();
+    // The link column draws its text in its colour; a plain column does not.
+    const auto hasColour = [&](int row, int col, const QColor& colour) {
+        const QRect cell = grid.widget()->visualRect(f.model.index(row - 1, col - 1));
+        const QImage image = grid.widget()->viewport()->grab(cell).toImage();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)) == colour)
+                    return true;
+        return false;
+    };
+    QVERIFY(hasColour(2, 5, kNavy));
+    QVERIFY(!hasColour(2, 4, kNavy));
 }
 
 void TestGridControl::alternatingRowColours() {
@@ -422,24 +335,26 @@ void TestGridControl::alternatingRowColours() {
     QCOMPARE(f.grid.backColor1(), first);
     QCOMPARE(f.grid.backColor2(), second);
     f.grid.setActiveCell(0, 0);
-    f.grid.widget()->clearSelection();
-    f.grid.addItem(QString()); // later rows alternate as well
+    f.model.appendRow(new QStandardItem()); // later rows alternate as well
     QCoreApplication::processEvents();
 
     const QImage image = f.grid.widget()->viewport()->grab().toImage();
     QWidget* viewport = f.grid.widget()->viewport();
     const auto at = [&](int row) {
-        return image.pixelColor(f.cellCentre(row, 3) * image.devicePixelRatio()).rgb();
+        // The right edge of column 3, clear of its text.
+        const QRect cell = f.grid.widget()->visualRect(f.model.index(row - 1, 2));
+        return image.pixelColor(QPoint(cell.right() - 2, cell.center().y()) *
+                                image.devicePixelRatio());
     };
     QVERIFY(f.cellCentre(10, 3).y() < viewport->height());
     for (int row = 1; row <= 10; ++row)
-        QCOMPARE(QColor(at(row)), row % 2 == 1 ? first : second);
+        QCOMPARE(at(row), row % 2 == 1 ? first : second);
 }
 
 void TestGridControl::columnWidths() {
     Fixture f;
     GridControl& grid = f.grid;
-    grid.setCols(3);
+    f.model.setColumnCount(2); // as the account list: 3 columns
     grid.setAllowUserResizing(false);
     grid.setColumnWidth(0, 30);
     grid.setColumnWidth(1, 100);
@@ -458,30 +373,63 @@ void TestGridControl::columnWidths() {
     QVERIFY(grid.columnWidth(2) > 80);
 }
 
+void TestGridControl::fitToWidthNeverScrollsSideways() {
+    QWidget window;
+    QStandardItemModel model(30, 2);
+    for (int row = 0; row < 30; ++row)
+        model.setItem(row, 1, new QStandardItem(QStringLiteral("设置")));
+    model.setHorizontalHeaderLabels({"网站列表", "设置"});
+    GridControl grid;
+    ScriptedMessageBoxes messages;
+    QVERIFY(grid.create(&window, 8, 37, 182, 323, messages));
+    grid.setModel(&model);
+    grid.setScrollBars(2);
+    grid.setFitToWidth(true);
+    grid.setColumnWidth(0, 20);
+    grid.setColumnWidth(1, 107);
+    grid.setColumnWidth(2, 59);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTableView* view = grid.widget();
+    QTRY_COMPARE(grid.columnWidth(1) + grid.columnWidth(2), view->viewport()->width());
+    QCOMPARE(grid.columnWidth(1), 107);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(model.index(20, 1)).center());
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(grid.activeCol(), 2);
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    // The header's last section ends inside the view, beside the vertical scroll bar.
+    QHeaderView* header = view->horizontalHeader();
+    QVERIFY(header->sectionViewportPosition(1) + header->sectionSize(1) <=
+            header->viewport()->width());
+}
+
 void TestGridControl::columnAlignment_data() {
     QTest::addColumn<int>("setting");
-    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("right");
 
-    QTest::newRow("4: left, middle") << 4 << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("1: general, middle") << 1 << int(Qt::AlignLeft | Qt::AlignVCenter);
-    QTest::newRow("6: centre, top") << 6 << int(Qt::AlignHCenter | Qt::AlignTop);
-    QTest::newRow("7: centre, middle") << 7 << int(Qt::AlignHCenter | Qt::AlignVCenter);
-    QTest::newRow("11: right, bottom") << 11 << int(Qt::AlignRight | Qt::AlignBottom);
-    QTest::newRow("unknown setting") << 42 << int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("4: left, middle") << 4 << false;
+    QTest::newRow("1: general, middle") << 1 << false;
+    QTest::newRow("11: right, bottom") << 11 << true;
+    QTest::newRow("unknown setting") << 42 << false;
 }
 
 void TestGridControl::columnAlignment() {
     QFETCH(int, setting);
-    QFETCH(int, expected);
+    QFETCH(bool, right);
 
-    Fixture f(false);
-    f.grid.setCellText(1, 2, QStringLiteral("before"));
+    Fixture f;
+    f.grid.setColumnWidth(2, 200);
     f.grid.setColumnAlignment(2, setting);
-    f.grid.addItem(QStringLiteral("x\tafter"));
-    QCOMPARE(f.grid.widget()->item(0, 1)->textAlignment(), expected);
-    QCOMPARE(f.grid.widget()->item(f.grid.rows() - 2, 1)->textAlignment(), expected);
-    QCOMPARE(f.grid.widget()->item(f.grid.rows() - 2, 0)->textAlignment(),
-             int(Qt::AlignLeft | Qt::AlignVCenter));
+    f.grid.setColumnAlignment(3, 11);
+    QCoreApplication::processEvents();
+    const auto [first, last] = inkSpan(f, 2, 2);
+    QVERIFY(last > first);
+    if (right)
+        QVERIFY2(first > 0.5, qPrintable(QString::number(first)));
+    else
+        QVERIFY2(last < 0.5, qPrintable(QString::number(last)));
 }
 
 void TestGridControl::operationsWithoutControlAreHarmless() {
@@ -490,17 +438,12 @@ void TestGridControl::operationsWithoutControlAreHarmless() {
     QVERIFY(!grid.isCreated());
     QVERIFY(grid.widget() == nullptr);
 
-    grid.setRows(30);
-    grid.setCols(7);
-    grid.addItem(QStringLiteral("a\tb"));
-    grid.removeItem(1);
-    grid.setCellText(1, 1, QStringLiteral("x"));
-    grid.setCellTag(1, 1, QStringLiteral("y"));
-    grid.setCellText(0, 0, QStringLiteral("x"));
+    QStandardItemModel model(3, 3);
+    grid.setModel(&model);
     grid.setColumnWidth(1, 100);
     grid.setColumnAlignment(1, 4);
     grid.setColumnCellType(5, GridControl::kCellLink);
-    grid.setRangeForeColor(0, 0, 10, 10, kNavy);
+    grid.setColumnForeColor(1, kNavy);
     grid.setActiveCell(1, 1);
     grid.show();
     grid.hide();
@@ -509,14 +452,12 @@ void TestGridControl::operationsWithoutControlAreHarmless() {
 
     QCOMPARE(grid.rows(), 0);
     QCOMPARE(grid.cols(), 0);
+    QVERIFY(grid.model() == nullptr);
     QCOMPARE(grid.cellText(1, 1), QString());
-    QCOMPARE(grid.cellText(0, 0), QString());
-    QCOMPARE(grid.cellTag(1, 1), QString());
     QCOMPARE(grid.columnWidth(1), 0);
     QCOMPARE(grid.columnCellType(5), GridControl::kCellText);
     QCOMPARE(grid.activeRow(), 0);
     QCOMPARE(grid.activeCol(), 0);
-    QCOMPARE(grid.activeCellTag(), QString());
     QCOMPARE(grid.cellForeColor(0, 0), QColor());
     QCOMPARE(clicks.count(), 0);
 
@@ -530,34 +471,33 @@ void TestGridControl::operationsWithoutControlAreHarmless() {
     QCOMPARE(grid.tag(), QStringLiteral("grid tag"));
     QCOMPARE(grid.widget()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(grid.widget()->palette().color(QPalette::Base), kNavy);
+    QCOMPARE(grid.rows(), 1); // no model yet: the header row alone
     QVERIFY(messages.shown().empty());
 }
 
 void TestGridControl::controlDeletedByParent() {
     GridControl grid;
     ScriptedMessageBoxes messages;
+    QStandardItemModel model(4, 2);
     auto window = std::make_unique<QWidget>();
     QVERIFY(grid.create(window.get(), 5, 25, 230, 289, messages));
+    grid.setModel(&model);
     QCOMPARE(grid.widget()->parentWidget(), window.get());
     QCOMPARE(grid.widget()->geometry(), QRect(5, 25, 230, 289));
-    grid.setCellText(1, 1, QStringLiteral("x"));
 
     window.reset();
     QVERIFY(!grid.isCreated());
     QCOMPARE(grid.rows(), 0);
     QCOMPARE(grid.cellText(1, 1), QString());
-    grid.setCellText(1, 1, QStringLiteral("y"));
-    grid.addItem(QStringLiteral("a"));
     grid.destroyControl();
 
     // The grid object can make a new control, which starts afresh.
     QWidget second;
     QVERIFY(grid.create(&second, 0, 0, 100, 100, messages));
-    QCOMPARE(grid.rows(), 10);
-    QCOMPARE(grid.cellText(1, 1), QString());
+    QCOMPARE(grid.rows(), 1);
 
     // destroyControl and the grid's own end take the control with them.
-    QPointer<QTableWidget> table = grid.widget();
+    QPointer<QTableView> table = grid.widget();
     grid.destroyControl();
     QVERIFY(table.isNull());
     {
@@ -566,7 +506,7 @@ void TestGridControl::controlDeletedByParent() {
         table = shortLived.widget();
     }
     QVERIFY(table.isNull());
-    QVERIFY(second.findChildren<QTableWidget*>().isEmpty());
+    QVERIFY(second.findChildren<QTableView*>().isEmpty());
 }
 
 void TestGridControl::createWithoutParent() {

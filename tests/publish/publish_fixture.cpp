@@ -8,14 +8,15 @@
 
 namespace publishtests {
 
-bool insertSites(const QString& db, const std::vector<publish::PublishedSite>& sites) {
+bool insertSites(const QString& db, const std::vector<catalog::Site>& sites) {
     store::DbConnection c;
     if (!c.open(db))
         return false;
-    for (const publish::PublishedSite& s : sites) {
-        if (!c.execute("insert into 网站表(网站id,网站名称,网站类型,网站排名,网站百度收录,"
-                       "网站注册地址,注册配置脚本) values(?1,?2,?3,?4,?5,?6,?7)",
-                       {s.id, s.name, s.type, s.rank, s.indexedPages, s.registrationUrl, s.script}))
+    for (const catalog::Site& s : sites) {
+        if (!c.execute(
+                "insert into 网站表(网站id,网站名称,网站类型,网站排名,网站百度收录,"
+                "网站注册地址,注册配置脚本) values(?1,?2,?3,?4,?5,?6,?7)",
+                {s.id.value, s.name, s.type, s.rank, s.indexedPages, s.registrationUrl, s.script}))
             return false;
     }
     return true;

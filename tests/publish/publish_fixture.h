@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publish/published_site.h"
+#include "lumarc/catalog/site.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +11,7 @@
 namespace publishtests {
 
 // Adds the sites to the database at `db`, their ids and texts exactly as given.
-bool insertSites(const QString& db, const std::vector<publish::PublishedSite>& sites);
+bool insertSites(const QString& db, const std::vector<catalog::Site>& sites);
 
 // Every file under `folder`, hidden ones included, by path relative to it.
 std::map<QString, QByteArray> snapshot(const QString& folder);

@@ -1,11 +1,11 @@
-#include "lumarc/catalog/site_list.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
+#include "lumarc/workbench/site_panel.h"
 #include "lumarc/workbench/workbench_window.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
@@ -124,8 +124,7 @@ private slots:
     // The panes show the demo's pages, "下载网站数据" brings in the demo sites, and in the
     // workbench a demo site's script fills its page from the company profile.
     void newUserMeetsTheDemo() {
-        shell::ProcessObjects objects;
-        shell::MainWindow window(m_context, objects);
+        shell::MainWindow window(m_context);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -141,12 +140,14 @@ private slots:
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("下载网站数据_按钮")),
                           Qt::LeftButton);
         auto* sync = window.findChild<QLabel*>(QStringLiteral("同步数据_标签"));
-        QTRY_VERIFY_WITH_TIMEOUT(!sync->isVisible() && objects.siteGrid.rows() > 1, 30000);
+        catalog::SiteListModel& list = window.siteList();
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->isVisible() && list.siteIdAt(0).isValid(), 30000);
         QStringList names;
-        for (int row = 1; row < objects.siteGrid.rows(); ++row)
-            if (!objects.siteGrid.cellTag(row, catalog::kColName).isEmpty())
-                names << objects.siteGrid.cellText(row, catalog::kColName);
-        QCOMPARE(names, (QStringList{"金桥商贸网", "东方五金在线", "绿洲农产品网", "云帆外贸通"}));
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.siteIdAt(row).isValid())
+                names << list.siteNameAt(row);
+        // Newest first, as every list shows the catalog.
+        QCOMPARE(names, (QStringList{"云帆外贸通", "绿洲农产品网", "东方五金在线", "金桥商贸网"}));
         saveShot(window, QStringLiteral("demo_main_window.png"));
         window.findChild<platform::TabControl*>(QStringLiteral("选择夹1"))->setCurrentIndex(2);
         QTest::qWait(300);
@@ -156,8 +157,7 @@ private slots:
         workbench::WorkbenchWindow workbench(
             m_context, workbench::WorkbenchLinks{
                            .profile = [&window] { return window.profilePage()->currentProfile(); },
-                           .siteGrid = objects.workbenchGrid,
-                           .accountGrid = objects.accountGrid});
+                           .catalog = window.siteCatalog()});
         QSignalSpy startLoaded(workbench.browser(), &QWebEngineView::loadFinished);
         workbench.show();
         QVERIFY(QTest::qWaitForWindowExposed(&workbench));
@@ -166,12 +166,13 @@ private slots:
         QTest::qWait(300); // painted
         saveShot(workbench, QStringLiteral("demo_workbench_start.png"));
 
+        platform::GridControl& sites = workbench.sites().grid();
         int row = 1;
-        while (row < objects.workbenchGrid.rows() &&
-               !objects.workbenchGrid.cellText(row, 1).startsWith(QStringLiteral("金桥商贸网(")))
+        while (row < sites.rows() &&
+               !sites.cellText(row, 1).startsWith(QStringLiteral("金桥商贸网(")))
             ++row;
-        QVERIFY(row < objects.workbenchGrid.rows());
-        testsupport::doubleClickCell(objects.workbenchGrid, row, 1);
+        QVERIFY(row < sites.rows());
+        testsupport::doubleClickCell(sites, row, 1);
         QTRY_COMPARE_WITH_TIMEOUT(workbench.browser()->title(),
                                   QStringLiteral("金桥商贸网 - 免费注册"), 30000);
         QCOMPARE(workbench.actionRows().count(), 14);

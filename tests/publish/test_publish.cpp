@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-using publish::PublishedSite;
+using PublishedSite = catalog::Site;
 using Sites = std::vector<PublishedSite>;
 Q_DECLARE_METATYPE(Sites)
 
@@ -24,7 +24,7 @@ namespace {
 
 PublishedSite site(qint64 id, const QString& name, const QString& script = QString()) {
     PublishedSite s;
-    s.id = id;
+    s.id = catalog::SiteId{id};
     s.name = name;
     s.type = QStringLiteral("综合");
     s.rank = QStringLiteral("1,286");
@@ -62,7 +62,9 @@ publish::UpdateOffer offer(const QString& version, const QString& package,
 }
 
 catalog::DownloadedSite downloaded(const PublishedSite& s) {
-    return {s.name, s.type, s.rank, s.indexedPages, s.registrationUrl, s.script, true};
+    catalog::Site site = s;
+    site.id = {};
+    return {site, true};
 }
 
 const QString kQuotedScript = publishtests::script({
@@ -133,13 +135,14 @@ private slots:
         QCOMPARE(reply->siteCount, int(sites.size()));
         QVERIFY(reply->warnings.isEmpty());
 
-        const std::vector<catalog::DownloadedSite> parsed = catalog::parseSiteData(reply->body);
+        const std::vector<catalog::DownloadedSite> parsed =
+            catalog::parseSiteData(reply->body).sites;
         QStringList names;
         for (const catalog::DownloadedSite& d : parsed) {
-            names << d.name;
+            names << d.site.name;
             const auto source =
                 std::find_if(sites.begin(), sites.end(),
-                             [&](const PublishedSite& s) { return s.name == d.name; });
+                             [&](const PublishedSite& s) { return s.name == d.site.name; });
             QVERIFY(source != sites.end());
             QCOMPARE(d, downloaded(*source));
         }
@@ -179,7 +182,7 @@ private slots:
             {site(1, QString()), site(2, QStringLiteral("金桥")), site(3, QStringLiteral("金桥"))});
         QVERIFY2(reply, qPrintable(reply.reason()));
         QCOMPARE(reply->siteCount, 2);
-        QCOMPARE(catalog::parseSiteData(reply->body).size(), size_t(2));
+        QCOMPARE(catalog::parseSiteData(reply->body).sites.size(), size_t(2));
         QCOMPARE(reply->warnings.size(), 2);
         QVERIFY(reply->warnings[0].startsWith(QStringLiteral("site 1 \"\" has no name")));
         QVERIFY(
@@ -297,7 +300,7 @@ private slots:
                                      "webapi/gj_index.html", "webapi/webapi.asp"}));
         QCOMPARE(files["ad/2.html"], QByteArray("<p>our own</p>"));
         QCOMPARE(files["updata/soft_admin/ck.asp"], QByteArray("http://h/p.zip||2.1|lumarc"));
-        QCOMPARE(catalog::parseSiteData(files["webapi/webapi.asp"]).size(), size_t(2));
+        QCOMPARE(catalog::parseSiteData(files["webapi/webapi.asp"]).sites.size(), size_t(2));
         const QString about = platform::gbk::decode(files["ad/1.html"]);
         QVERIFY(about.contains(QStringLiteral("<meta charset=\"gbk\">")));
         QVERIFY(about.contains(QStringLiteral("本服务现发布 2 个网站")));

@@ -1,5 +1,5 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
-#include "lumarc/catalog/site_list.h"
 #include "lumarc/core/app_context.h"
 #include "platform/gbk_codec.h"
 #include "platform/grid_control.h"
@@ -24,7 +24,7 @@
 
 #include <algorithm>
 
-using publish::PublishedSite;
+using PublishedSite = catalog::Site;
 
 namespace {
 
@@ -51,7 +51,7 @@ Run publishProgram(const QStringList& arguments) {
 // Sites without their ids (the download gives new ones), by name.
 std::vector<PublishedSite> withoutIds(std::vector<PublishedSite> sites) {
     for (PublishedSite& s : sites)
-        s.id = 0;
+        s.id = {};
     std::sort(sites.begin(), sites.end(),
               [](const PublishedSite& a, const PublishedSite& b) { return a.name < b.name; });
     return sites;
@@ -113,12 +113,8 @@ private slots:
         core::AppContext context(messages);
         context.programDir = user.path();
         context.webServiceBase = server.baseUrl();
-        QWidget host;
-        platform::GridControl grid;
-        QVERIFY(grid.create(&host, 0, 0, 600, 400, messages));
-        catalog::setupSiteGrid(grid);
-        catalog::refreshSiteList(grid, userDb);
-        catalog::SiteDataDownload download(context, grid, nullptr, 0);
+        catalog::SiteCatalog siteCatalog(userDb);
+        catalog::SiteDataDownload download(context, siteCatalog, nullptr, 0);
         QSignalSpy finished(&download, &catalog::SiteDataDownload::finished);
         download.run();
         QVERIFY(finished.wait(60000));
@@ -163,7 +159,7 @@ private slots:
         testsupport::TempProgramDir good;
         QVERIFY(publishtests::insertSites(good.createDatabase(), teamCatalog()));
         testsupport::TempProgramDir emoji;
-        PublishedSite bad{1, QStringLiteral("好😀网"), {}, {}, {}, {}, {}};
+        PublishedSite bad{catalog::SiteId{1}, QStringLiteral("好😀网"), {}, {}, {}, {}, {}};
         QVERIFY(publishtests::insertSites(emoji.createDatabase(), {bad}));
         const QString out = workPath(QStringLiteral("refused"));
         QCOMPARE(publishProgram({"--db", good.databasePath(), "--out", out}).exitCode, 0);

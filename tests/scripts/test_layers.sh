@@ -25,14 +25,25 @@ check "upgrader includes the main program" upgrader -- "lumarc/"
 check "store includes a higher layer" lumarc/store -- "lumarc/(core|catalog|accounts|profile|workbench|shell)/|update/"
 check "a lower folder includes the shell" lumarc/core lumarc/catalog lumarc/accounts lumarc/profile lumarc/workbench lumarc/store platform update -- "lumarc/shell/"
 
-# Data code (the files the core library builds) never includes a window header.
+# Data code (the files the core library builds) never includes a window header; window code
+# (every other file of lumarc/) never includes the store: it asks the catalog and the other
+# subsystems' logic, which own the database.
+widget_headers='^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine|Table(View|Widget)|AbstractItemView|HeaderView|StyledItemDelegate|ItemDelegate|Application|ComboBox|GroupBox|MessageBox|Painter|Menu|ScrollBar|ListWidget|TreeView|StatusBar)|QtWidgets|QtGui|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge_engine))'
 for list in lumarc/*/CMakeLists.txt; do
   dir="$(dirname "$list")"
-  files="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
-           | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
-  for f in $files; do
-    hits="$(grep -nE '^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine)|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge_engine))' "$dir/$f" || true)"
-    if [ -n "$hits" ]; then echo "core file $dir/$f includes a window header:"; echo "$hits"; fail=1; fi
+  [ "$dir" = lumarc/store ] && continue
+  core="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
+          | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
+  for path in "$dir"/*.h "$dir"/*.cpp; do
+    [ -e "$path" ] || continue
+    f="$(basename "$path")"
+    if printf '%s\n' $core | grep -qxF "$f"; then
+      hits="$(grep -nE "$widget_headers" "$path" || true)"
+      if [ -n "$hits" ]; then echo "core file $path includes a window header:"; echo "$hits"; fail=1; fi
+    else
+      hits="$(grep -nE '^#include "lumarc/store/' "$path" || true)"
+      if [ -n "$hits" ]; then echo "window file $path includes the store:"; echo "$hits"; fail=1; fi
+    fi
   done
 done
 exit $fail

@@ -1,7 +1,7 @@
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/store/database.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
@@ -19,7 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -64,7 +64,6 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<testsupport::LocalHttpServer> m_server;
     std::unique_ptr<testsupport::TempProgramDir> m_dir;
-    std::unique_ptr<shell::ProcessObjects> m_objects;
     std::unique_ptr<shell::MainWindow> m_window;
     platform::ScriptedMessageBoxes m_messages;
     core::AppContext m_context{m_messages};
@@ -76,7 +75,7 @@ class TestMainWindow : public QObject {
             qWarning("missing %s", qPrintable(QString::fromUtf16(name)));
         return w;
     }
-    platform::GridControl& grid() const { return m_objects->siteGrid; }
+    platform::GridControl& grid() const { return m_window->siteGrid(); }
 
     int siteCount() const {
         store::DbConnection db;
@@ -93,8 +92,7 @@ class TestMainWindow : public QObject {
     }
 
     void openWindow() {
-        m_objects = std::make_unique<shell::ProcessObjects>();
-        m_window = std::make_unique<shell::MainWindow>(m_context, *m_objects);
+        m_window = std::make_unique<shell::MainWindow>(m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -116,7 +114,6 @@ private slots:
     }
     void cleanup() {
         m_window.reset();
-        m_objects.reset();
         m_dir.reset();
         m_server.reset();
     }
@@ -240,7 +237,6 @@ private slots:
         QFETCH(bool, enabled);
         addSite(m_dir->databasePath(), QStringLiteral("慧聪网"));
         openWindow();
-        grid().setRows(5);
         testsupport::clickCell(grid(), clickedRow, 2);
         auto* del = find<QPushButton>(u"删除网站_按钮1");
         QCOMPARE(del->isEnabled(), enabled);
@@ -272,8 +268,7 @@ private slots:
         box->setText(QStringLiteral("中文"));
         QTRY_COMPARE(grid().rows(), 30); // read once the typing pauses
         QCOMPARE(grid().cellText(1, 1), QStringLiteral("阿里巴巴中文站"));
-        QVERIFY(grid().cellTag(2, 1).isEmpty());
-        QTRY_VERIFY(!grid().cellTag(1, 1).isEmpty());
+        QVERIFY(!m_window->siteList().siteIdAt(1).isValid());
         saveShot(m_window.get(), QStringLiteral("main_window_filtered"));
         box->clear();
         QTRY_COMPARE(grid().cellText(3, 1), QStringLiteral("阿里巴巴"));

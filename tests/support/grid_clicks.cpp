@@ -2,7 +2,7 @@
 
 #include "platform/grid_control.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWindow>
 
@@ -12,7 +12,7 @@ namespace {
 // The cell's centre in viewport coordinates, after scrolling it into view; nothing for a cell
 // outside the grid.
 bool cellCentre(platform::GridControl& grid, int row, int col, QPoint& centre) {
-    QTableWidget* table = grid.widget();
+    QTableView* table = grid.widget();
     if (table == nullptr || row < 1 || col < 1 || row >= grid.rows() || col >= grid.cols())
         return false;
     const QModelIndex index = table->model()->index(row - 1, col - 1);
@@ -37,6 +37,14 @@ void doubleClickCell(platform::GridControl& grid, int row, int col) {
     QWidget* viewport = grid.widget()->viewport();
     QWidget* window = viewport->window();
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(window, centre));
+}
+
+void pressKey(platform::GridControl& grid, int key, int modifiers) {
+    QTableView* table = grid.widget();
+    if (table == nullptr)
+        return;
+    table->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(table, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 }
 
 } // namespace testsupport

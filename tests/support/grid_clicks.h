@@ -13,4 +13,7 @@ void clickCell(platform::GridControl& grid, int row, int col);
 // A user's double-click on a data cell; the grid's window must be shown.
 void doubleClickCell(platform::GridControl& grid, int row, int col);
 
+// A user's key press on the grid (the grid takes the focus first).
+void pressKey(platform::GridControl& grid, int key, int modifiers = 0);
+
 } // namespace testsupport

@@ -17,58 +17,11 @@ const QString kChooseSite = QStringLiteral("保存失败，请选择网站！");
 
 } // namespace
 
-// The widget-free rules of the workbench window: which rows name a site, where stepping
-// goes, what "保存" accepts, where the splitter puts the panes, what the address box offers.
+// The widget-free rules of the workbench window: where stepping goes, what "保存" accepts, where
+// the splitter puts the panes, what the address box offers.
 class WorkbenchRulesTest : public QObject {
     Q_OBJECT
 private slots:
-    void siteTags_data() {
-        QTest::addColumn<QString>("tag");
-        QTest::addColumn<bool>("isSite");
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<int>("siteId");
-        QTest::newRow("address and id")
-            << "http://a.example/reg|7" << true << "http://a.example/reg" << 7;
-        QTest::newRow("empty address still two parts") << "|12" << true << "" << 12;
-        QTest::newRow("empty row") << "" << false << "" << -1;
-        QTest::newRow("one part") << "http://a.example/reg" << false << "" << -1;
-        QTest::newRow("three parts: a | in the address")
-            << "http://a/?x=1|2|7" << false << "" << -1;
-        QTest::newRow("id not a number") << "http://a/|seven" << false << "" << -1;
-        QTest::newRow("id empty") << "http://a/|" << false << "" << -1;
-        QTest::newRow("negative id") << "http://a/|-1" << false << "" << -1;
-    }
-    void siteTags() {
-        QFETCH(QString, tag);
-        QFETCH(bool, isSite);
-        QFETCH(QString, address);
-        QFETCH(int, siteId);
-        const auto site = splitSiteTag(tag);
-        QCOMPARE(site.has_value(), isSite);
-        if (site) {
-            QCOMPARE(site->address, address);
-            QCOMPARE(site->siteId, siteId);
-        }
-    }
-
-    void siteNames_data() {
-        QTest::addColumn<QString>("rowText");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("name and count") << "阿里巴巴(3)"
-                                        << "阿里巴巴";
-        QTest::newRow("( in the name: up to the first") << "中国(制造)网(0)"
-                                                        << "中国";
-        QTest::newRow("no (: empty") << "阿里巴巴"
-                                     << "";
-        QTest::newRow("empty row") << ""
-                                   << "";
-    }
-    void siteNames() {
-        QFETCH(QString, rowText);
-        QFETCH(QString, name);
-        QCOMPARE(siteNameOfRowText(rowText), name);
-    }
-
     void stepping_data() {
         QTest::addColumn<bool>("forward");
         QTest::addColumn<int>("active");

@@ -1,9 +1,10 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
+#include "lumarc/workbench/site_panel.h"
 #include "lumarc/workbench/workbench_window.h"
 #include "page_fixture.h"
 #include "platform/grid_control.h"
@@ -17,11 +18,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -73,11 +77,11 @@ class TestWorkbenchSites : public QObject {
     platform::ScriptedMessageBoxes m_messages;
     std::unique_ptr<core::AppContext> m_context;
     profile::CompanyProfile m_profile;
-    shell::ProcessObjects m_objects;
+    std::unique_ptr<catalog::SiteCatalog> m_catalog;
     std::unique_ptr<WorkbenchWindow> m_window;
 
     QString db() const { return m_dir->databasePath(); }
-    platform::GridControl& grid() { return m_objects.workbenchGrid; }
+    platform::GridControl& grid() { return m_window->sites().grid(); }
 
     // Adds a site (ids grow from 1) whose registration page is a fixture page; answers its id.
     int addSite(const QString& name, const QString& page = QStringLiteral("register.html"),
@@ -93,9 +97,8 @@ class TestWorkbenchSites : public QObject {
 
     void open() {
         m_window = std::make_unique<WorkbenchWindow>(
-            *m_context, WorkbenchLinks{.profile = [this] { return m_profile; },
-                                       .siteGrid = m_objects.workbenchGrid,
-                                       .accountGrid = m_objects.accountGrid});
+            *m_context,
+            WorkbenchLinks{.profile = [this] { return m_profile; }, .catalog = *m_catalog});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -120,7 +123,7 @@ class TestWorkbenchSites : public QObject {
     QStringList siteRows() {
         QStringList rows;
         for (int row = 1; row < grid().rows(); ++row)
-            if (!grid().cellTag(row, 1).isEmpty())
+            if (m_window->sites().siteAt(row))
                 rows << grid().cellText(row, 1);
         return rows;
     }
@@ -186,6 +189,7 @@ private slots:
     void init() {
         m_dir = std::make_unique<testsupport::TempProgramDir>();
         m_dir->createDatabase();
+        m_catalog = std::make_unique<catalog::SiteCatalog>(m_dir->databasePath());
         m_context = std::make_unique<core::AppContext>(m_messages);
         m_context->programDir = m_dir->path();
         m_context->webServiceBase = m_pages->server().baseUrl();
@@ -195,7 +199,10 @@ private slots:
         m_profile.alternateNames = {QStringLiteral("hdtrade"), QStringLiteral("hdtrade2")};
         m_profile.password = QStringLiteral("Pw12345");
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_catalog.reset();
+    }
 
     // The full list at opening and the filtered one, row by row: 30 sites, newest first.
     void fullAndFilteredLists() {
@@ -213,10 +220,21 @@ private slots:
         QCOMPARE(grid().rows(), 31);
         QCOMPARE(grid().cellText(0, 1), QStringLiteral("网站列表"));
         QCOMPARE(grid().cellText(1, 2), QStringLiteral("设置"));
-        QCOMPARE(grid().cellTag(1, 1), m_pages->url(QStringLiteral("register.html")).toString() +
-                                           QStringLiteral("?site=site30|30"));
+        const std::optional<ListedSite> first = m_window->sites().siteAt(1);
+        QVERIFY(first);
+        QCOMPARE(first->address, m_pages->url(QStringLiteral("register.html")).toString() +
+                                     QStringLiteral("?site=site30"));
+        QCOMPARE(first->id, catalog::SiteId{30});
         QCOMPARE(grid().columnWidth(1), 107);
-        QCOMPARE(grid().columnWidth(2), 59);
+        // "设置" takes what is left beside the scroll bar: its header shows in full and a
+        // click on it never scrolls the list sideways.
+        QTableView* view = grid().widget();
+        QCOMPARE(grid().columnWidth(1) + grid().columnWidth(2), view->viewport()->width());
+        grid().setActiveCell(3, 1);
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(grid().activeCol(), 2);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->horizontalHeader()->offset(), 0);
 
         // Typing: the list is cut back to 17 rows and the matches follow one by one.
         auto* search = find<QLineEdit>(QStringLiteral("站名_编辑框"));
@@ -261,7 +279,8 @@ private slots:
 
         testsupport::doubleClickCell(grid(), 1, 1);
         QCOMPARE(m_window->currentSiteId(), bracketed);
-        QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：中国"));
+        // The site's whole name, brackets and all: it is no longer cut out of the row's text.
+        QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：中国(制造)网"));
         QCOMPARE(box->text(), QString());
         QCOMPARE(m_window->actionRows().count(), 2);
         QVERIFY(waitForPage(QStringLiteral("/register.html")));
@@ -327,8 +346,8 @@ private slots:
         QVERIFY(queryRows(db(), QStringLiteral("select * from 用户表")).isEmpty());
     }
 
-    // "保存" stores what it is given, twice if asked twice, and the count follows; a write that
-    // fails says so and stores nothing.
+    // "保存" stores what it is given, a user name once per site as the account manager does,
+    // and the count follows; a write that fails says so and stores nothing.
     void savesAccounts() {
         addSite(QStringLiteral("乙"));
         const int site = addSite(QStringLiteral("甲"));
@@ -338,25 +357,25 @@ private slots:
         names->setCurrentIndex(1);
         click(QStringLiteral("保存帐户_按钮"));
         click(QStringLiteral("保存帐户_按钮"));
+        names->setCurrentIndex(0);
         find<QLineEdit>(QStringLiteral("密码_编辑框"))->setText(QStringLiteral("it's"));
         click(QStringLiteral("保存帐户_按钮"));
         QCOMPARE(m_messages.texts(),
-                 (QStringList{"新增帐户成功！", "新增帐户成功！", "新增帐户成功！"}));
+                 (QStringList{"新增帐户成功！", "用户名重复！", "新增帐户成功！"}));
         QCOMPARE(m_messages.shown().front().caption, QStringLiteral("信息："));
         QCOMPARE(queryRows(db(),
                            QStringLiteral("select 用户名,密码,网站id from 用户表 order by 用户id")),
                  (QStringList{QStringLiteral("hdtrade2|Pw12345|%1").arg(site),
-                              QStringLiteral("hdtrade2|Pw12345|%1").arg(site),
-                              QStringLiteral("hdtrade2|it's|%1").arg(site)}));
-        QCOMPARE(siteRows(), (QStringList{"甲(3)", "乙(0)"}));
+                              QStringLiteral("hdtrade|it's|%1").arg(site)}));
+        QCOMPARE(siteRows(), (QStringList{"甲(2)", "乙(0)"}));
 
         m_messages.clear();
         QVERIFY(QFile::rename(db(), db() + QStringLiteral(".away")));
         click(QStringLiteral("保存帐户_按钮"));
         QCOMPARE(m_messages.texts(), QStringList{"新增帐户失败！"});
-        QCOMPARE(siteRows(), (QStringList{"甲(3)", "乙(0)"}));
+        QCOMPARE(siteRows(), (QStringList{"甲(2)", "乙(0)"}));
         QVERIFY(QFile::rename(db() + QStringLiteral(".away"), db()));
-        QCOMPARE(queryRows(db(), QStringLiteral("select * from 用户表")).size(), 3);
+        QCOMPARE(queryRows(db(), QStringLiteral("select * from 用户表")).size(), 2);
     }
 
     // "设置" edits a row's site and "添网站" adds one; the list shows the saved site. "设置" in
@@ -384,7 +403,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("编辑网站："));
         QCOMPARE(shownName, QStringLiteral("甲"));
         QCOMPARE(siteRows(), QStringList{"甲改(0)"});
-        QCOMPARE(grid().cellTag(1, 1).section(QLatin1Char('|'), 1), QString::number(site));
+        QCOMPARE(m_window->sites().siteAt(1)->id, catalog::SiteId{site});
 
         onNextDialog([&](QDialog* editor) {
             caption = editor->windowTitle();
@@ -551,7 +570,7 @@ private slots:
                            "电子邮箱,手机号码,真实姓名,公司简介) values(1,'hdtrade|hdtrade2',"
                            "'Pw12345','sales@hd.example','华达贸易','张伟','专业生产紧固件');")));
 
-        shell::MainWindow main(*m_context, m_objects);
+        shell::MainWindow main(*m_context);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.profilePage()
@@ -574,7 +593,8 @@ private slots:
             // The covered window's side pane has let its page go.
             const auto* side = main.findChild<platform::WebPane*>(QStringLiteral("互联网浏览器2"));
             sideWhileOpen = {side->isVisible(), side->page()->lifecycleState()};
-            testsupport::doubleClickCell(m_objects.workbenchGrid, 1, 1);
+            platform::GridControl& sites = workbench->sites().grid();
+            testsupport::doubleClickCell(sites, 1, 1);
             if (!QTest::qWaitFor(
                     [&] {
                         return workbench->browser()->url().path() ==
@@ -611,16 +631,15 @@ private slots:
             names->setCurrentIndex(0);
             QTest::mouseClick(workbench->findChild<QPushButton*>(QStringLiteral("保存帐户_按钮")),
                               Qt::LeftButton);
-            savedRow = m_objects.workbenchGrid.cellText(1, 1);
+            savedRow = sites.cellText(1, 1);
 
             // A site edited from here shows in both lists at once.
             onNextDialog([](QDialog* editor) {
                 editor->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))->setText("样例网");
                 editor->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
             });
-            testsupport::clickCell(m_objects.workbenchGrid, 1, 2);
-            renamedRows = {m_objects.workbenchGrid.cellText(1, 1),
-                           m_objects.siteGrid.cellText(1, 1)};
+            testsupport::clickCell(sites, 1, 2);
+            renamedRows = {sites.cellText(1, 1), main.siteGrid().cellText(1, 1)};
             workbench->close();
         });
         poll.start();
@@ -638,7 +657,7 @@ private slots:
         QCOMPARE(renamedRows, (QStringList{"样例网(1)", "样例网"}));
         QCOMPARE(queryRows(db(), QStringLiteral("select 用户名,密码,网站id from 用户表")),
                  QStringList{QStringLiteral("hdtrade|Pw12345|%1").arg(site)});
-        QCOMPARE(m_objects.siteGrid.cellText(1, 6), QStringLiteral("帐户管理(1)"));
+        QCOMPARE(main.siteGrid().cellText(1, 6), QStringLiteral("帐户管理(1)"));
     }
 };
 

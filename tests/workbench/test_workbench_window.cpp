@@ -1,7 +1,7 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
@@ -53,7 +53,7 @@ class TestWorkbenchWindow : public QObject {
     platform::ScriptedMessageBoxes m_messages;
     core::AppContext m_context{m_messages};
     profile::CompanyProfile m_profile;
-    shell::ProcessObjects m_objects;
+    std::unique_ptr<catalog::SiteCatalog> m_catalog;
     std::unique_ptr<workbenchtests::PageFixture> m_pages; // serves the fixture pages
     std::unique_ptr<WorkbenchWindow> m_window;
 
@@ -151,15 +151,18 @@ private slots:
         m_context.webServiceBase = m_pages->server().baseUrl();
     }
     void init() {
+        m_catalog = std::make_unique<catalog::SiteCatalog>(m_context.databasePath());
         m_window = std::make_unique<WorkbenchWindow>(
-            m_context, WorkbenchLinks{.profile = [this] { return m_profile; },
-                                      .siteGrid = m_objects.workbenchGrid,
-                                      .accountGrid = m_objects.accountGrid});
+            m_context,
+            WorkbenchLinks{.profile = [this] { return m_profile; }, .catalog = *m_catalog});
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         loadPage(QStringLiteral("probe.html"));
     }
-    void cleanup() { m_window.reset(); }
+    void cleanup() {
+        m_window.reset();
+        m_catalog.reset();
+    }
 
     void layout_data() {
         QTest::addColumn<QString>("name");
@@ -410,8 +413,7 @@ private slots:
     // they stand, unsaved edits included.
     void openedFromTheMainWindow() {
         m_window.reset();
-        shell::ProcessObjects objects;
-        shell::MainWindow main(m_context, objects);
+        shell::MainWindow main(m_context);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.profilePage()

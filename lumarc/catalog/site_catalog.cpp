@@ -1,0 +1,228 @@
+#include "lumarc/catalog/site_catalog.h"
+
+#include "lumarc/core/log.h"
+#include "lumarc/store/database.h"
+#include "lumarc/store/statements.h"
+
+#include <QHash>
+
+namespace catalog {
+
+namespace sql = store::sql;
+using core::failed;
+
+SiteCatalog::SiteCatalog(QString databasePath, QObject* parent)
+    : QObject(parent), m_databasePath(std::move(databasePath)) {}
+
+platform::Result<SiteTable> SiteCatalog::readSiteTable(const QString& nameFilter) const {
+    store::DbConnection db;
+    // The lists are read on the interface thread, often: a locked file gives up at once
+    // instead of freezing the window for the busy time-out.
+    if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
+        return failed(lcCatalog(), "read site list", opened.reason());
+    // One grouped count for the whole list instead of a query per site.
+    QHash<qint64, int> accountCounts;
+    store::DbRecordSet counts = db.query(sql::kAccountCountsBySite);
+    while (counts.next())
+        accountCounts.insert(counts.intAt(0), static_cast<int>(counts.intAt(1)));
+    if (counts.failed())
+        return failed(lcCatalog(), "count accounts", counts.error());
+
+    store::DbRecordSet rows = nameFilter.isEmpty() ? db.query(sql::kSiteListNewestFirst)
+                                                   : db.query(sql::kSiteListNameLike, {nameFilter});
+    SiteTable table;
+    while (rows.next()) {
+        const qint64 id = rows.intAt(0);
+        table.append(SiteId{id}, accountCounts.value(id, 0),
+                     {rows.textBytesAt(1), rows.textBytesAt(2), rows.textBytesAt(3),
+                      rows.textBytesAt(4), rows.textBytesAt(5)});
+    }
+    if (rows.failed())
+        return failed(lcCatalog(), "read site list", rows.error());
+    return table;
+}
+
+platform::Result<SiteTable> SiteCatalog::readSiteRow(SiteId id) const {
+    store::DbConnection db;
+    if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
+        return failed(lcCatalog(), "read site row", opened.reason());
+    store::DbRecordSet rows = db.query(sql::kSiteListRowById, {id.value});
+    SiteTable table;
+    if (rows.next())
+        table.append(id, static_cast<int>(rows.intAt(6)),
+                     {rows.textBytesAt(1), rows.textBytesAt(2), rows.textBytesAt(3),
+                      rows.textBytesAt(4), rows.textBytesAt(5)});
+    if (rows.failed())
+        return failed(lcCatalog(), "read site row", rows.error());
+    return table;
+}
+
+platform::Result<Site> SiteCatalog::site(SiteId id) const {
+    store::DbConnection db;
+    if (auto opened = db.open(m_databasePath); !opened)
+        return failed(lcCatalog(), "load site", opened.reason());
+    store::DbRecordSet rows = db.query(sql::kSiteById, {id.value});
+    if (!rows.next()) {
+        return failed(lcCatalog(), "load site",
+                      rows.failed() ? rows.error() : QStringLiteral("no site %1").arg(id.value));
+    }
+    return siteFromRow(rows);
+}
+
+platform::Result<bool> SiteCatalog::isSiteNameTaken(const QString& name, SiteId excluded) const {
+    store::DbConnection db;
+    if (auto opened = db.open(m_databasePath); !opened)
+        return failed(lcCatalog(), "duplicate-name test", opened.reason());
+    store::DbRecordSet rows = db.query(sql::kAllSites);
+    while (rows.next()) {
+        if (rows.getText(QStringLiteral("网站名称")).contains(name, Qt::CaseSensitive) &&
+            rows.getInt(QStringLiteral("网站id")) != excluded.value)
+            return true;
+    }
+    if (rows.failed())
+        return failed(lcCatalog(), "duplicate-name test", rows.error());
+    return false;
+}
+
+platform::Result<SiteId> SiteCatalog::addSite(const Site& fields) {
+    store::DbConnection db;
+    platform::Status done = db.open(m_databasePath);
+    if (done)
+        done = db.execute(sql::kInsertSite, {fields.name, fields.type, fields.registrationUrl});
+    if (!done)
+        return failed(lcCatalog(), "add site", done.reason());
+    const SiteId id{db.lastInsertId()};
+    db.close();
+    emit siteAdded(id);
+    return id;
+}
+
+platform::Status SiteCatalog::changeSite(SiteId id, const Site& fields) {
+    int changed = 0;
+    platform::Status done =
+        store::executeOnce(m_databasePath, sql::kUpdateSite,
+                           {fields.name, fields.type, fields.registrationUrl, id.value}, &changed);
+    if (!done)
+        return failed(lcCatalog(), "change site", done.reason());
+    // A site that no longer exists is updated without error, yet nothing is stored.
+    if (changed == 0)
+        return failed(lcCatalog(), "change site", QStringLiteral("no site %1").arg(id.value));
+    emit siteChanged(id);
+    return done;
+}
+
+platform::Status SiteCatalog::deleteSite(SiteId id) {
+    store::DbConnection db;
+    if (auto opened = db.open(m_databasePath); !opened)
+        return failed(lcCatalog(), "delete site", opened.reason());
+    platform::Status done = platform::success();
+    {
+        store::Transaction transaction(db);
+        if (!transaction.isActive())
+            return failed(lcCatalog(), "delete site", transaction.error());
+        done = db.execute(sql::kDeleteSite, {id.value});
+        if (done)
+            done = db.execute(sql::kDeleteAccountsOfSite, {id.value});
+        if (done)
+            done = transaction.commit();
+    }
+    if (!done)
+        return failed(lcCatalog(), "delete site", done.reason());
+    db.close();
+    emit sitesChanged();
+    return done;
+}
+
+SiteCatalog::Merge SiteCatalog::mergeDownloaded(const DownloadedSite& record) {
+    const Site& site = record.site;
+    store::DbConnection db;
+    platform::Status done = db.open(m_databasePath);
+    Merge merge;
+    if (done) {
+        store::DbRecordSet known = db.query(sql::kOldestSiteNameContaining, {site.name});
+        if (known.next()) {
+            merge = {Merge::Updated, SiteId{known.intAt(0)}};
+            known.close();
+            // A script that arrived damaged never replaces the stored one.
+            done = record.scriptValid
+                       ? db.execute(sql::kUpdateSiteDownloaded,
+                                    {site.rank, site.indexedPages, site.script, merge.id.value})
+                       : db.execute(sql::kUpdateSiteRank,
+                                    {site.rank, site.indexedPages, merge.id.value});
+        } else if (known.failed()) {
+            done = platform::fail(known.error());
+        } else {
+            done = db.execute(sql::kInsertSiteDownloaded,
+                              {site.registrationUrl, site.rank, site.indexedPages, site.name,
+                               site.type, record.scriptValid ? site.script : QString()});
+            merge = {Merge::Added, SiteId{db.lastInsertId()}};
+        }
+    }
+    if (!done) {
+        (void)failed(lcCatalog(), "merge downloaded site", done.reason());
+        return {};
+    }
+    db.close();
+    if (merge.kind == Merge::Added)
+        emit siteAdded(merge.id);
+    else
+        emit siteChanged(merge.id);
+    return merge;
+}
+
+platform::Result<std::vector<accounts::Account>> SiteCatalog::accounts(SiteId site) const {
+    store::DbConnection db;
+    if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
+        return failed(lcAccounts(), "load accounts", opened.reason());
+    store::DbRecordSet rows = db.query(sql::kAccountsOfSiteNewestFirst, {site.value});
+    std::vector<accounts::Account> list;
+    while (rows.next()) {
+        list.push_back({accounts::AccountId{rows.getInt(QStringLiteral("用户id"))}, site,
+                        rows.getText(QStringLiteral("用户名")),
+                        rows.getText(QStringLiteral("密码"))});
+    }
+    if (rows.failed())
+        return failed(lcAccounts(), "load accounts", rows.error());
+    return list;
+}
+
+SiteCatalog::AccountAdd SiteCatalog::addAccount(SiteId site, const QString& userName,
+                                                const QString& password) {
+    store::DbConnection db;
+    platform::Status done = db.open(m_databasePath);
+    if (done) {
+        store::DbRecordSet same = db.query(sql::kAccountByName, {site.value, userName});
+        if (same.next())
+            return AccountAdd::Duplicate;
+        same.close();
+        done = db.execute(sql::kInsertAccount, {userName, password, site.value});
+    }
+    if (!done) {
+        (void)failed(lcAccounts(), "add account", done.reason());
+        return AccountAdd::Failed;
+    }
+    db.close();
+    emit accountsChanged(site);
+    return AccountAdd::Added;
+}
+
+platform::Status SiteCatalog::changeAccount(const accounts::Account& account) {
+    platform::Status done =
+        store::executeOnce(m_databasePath, sql::kUpdateAccount,
+                           {account.userName, account.password, account.id.value});
+    if (!done)
+        return failed(lcAccounts(), "change account", done.reason());
+    emit accountsChanged(account.siteId);
+    return done;
+}
+
+platform::Status SiteCatalog::deleteAccount(const accounts::Account& account) {
+    platform::Status done =
+        store::executeOnce(m_databasePath, sql::kDeleteAccount, {account.id.value});
+    if (!done)
+        return failed(lcAccounts(), "delete account", done.reason());
+    emit accountsChanged(account.siteId);
+    return done;
+}
+
+} // namespace catalog
