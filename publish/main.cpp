@@ -42,8 +42,10 @@ int main(int argc, char* argv[]) {
                                      QStringLiteral("Program started after the update."),
                                      QStringLiteral("name"), QStringLiteral("lumarc"));
     const QCommandLineOption signature(QStringLiteral("signature"),
-                                       QStringLiteral("Signature of the package, sent as the "
-                                                      "reply's fifth field."),
+                                       QStringLiteral("Signature of the offer, sent as the "
+                                                      "reply's fifth field: lumarc-sign sign KEY "
+                                                      "VERSION PROGRAM PACKAGE with the same "
+                                                      "version and program."),
                                        QStringLiteral("text"));
     parser.addOptions({db, out, pages, version, package, program, signature});
     const auto usage = [&](const QString& message) {

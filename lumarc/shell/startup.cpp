@@ -4,6 +4,7 @@
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "update/install_swap.h"
 #include "update/update_attempt.h"
 #include "update/update_check.h"
 
@@ -18,6 +19,10 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  std::function<void()> openMainWindow) {
     StartupSteps steps;
     auto offered = std::make_shared<QString>();
+    // An update cut short leaves the program directory all old or all new again first.
+    steps.recoverInterruptedInstall = [&context] {
+        update::recoverInterruptedInstall(context.programDir);
+    };
     steps.checkForUpdate = [&context, offered] {
         const auto check = update::checkForUpdate(context.programDir, context.defaultUpdateUrl);
         if (check.info)
@@ -42,6 +47,8 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
 }
 
 StartupOutcome runStartup(const core::AppContext& context, const StartupSteps& steps) {
+    if (steps.recoverInterruptedInstall)
+        steps.recoverInterruptedInstall();
     if (steps.checkForUpdate()) {
         steps.launchUpdater();
         return StartupOutcome::HandedToUpdater;

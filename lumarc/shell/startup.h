@@ -29,6 +29,7 @@ enum class StartupOutcome {
 
 // The steps that can be replaced in tests of the order.
 struct StartupSteps {
+    std::function<void()> recoverInterruptedInstall; // optional; runs before everything
     std::function<bool()> checkForUpdate;
     std::function<void()> launchUpdater;
     std::function<bool()> ensureSingleInstance;
@@ -42,7 +43,8 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  platform::SingleInstanceGuard& guard,
                                  std::function<void()> openMainWindow);
 
-// Update check, single-instance guard, grid availability, main window, in that order.
+// Recovery of an interrupted update, update check, single-instance guard, grid availability,
+// main window, in that order.
 StartupOutcome runStartup(const core::AppContext& context, const StartupSteps& steps);
 
 } // namespace shell
