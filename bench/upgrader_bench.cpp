@@ -166,9 +166,10 @@ SizeResult benchSize(int megabytes) {
 
     std::vector<double> curlMBps, updaterMBps, verifyMBps;
     long curlRss = 0, updaterRss = 0;
-    const QRegularExpression downloaded(QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms"));
+    const QRegularExpression downloaded(QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms[^\\n]*"));
     const QRegularExpression verified(QStringLiteral("verified (\\d+) bytes in (\\d+) ms"));
-    for (int round = 0; round < 5; ++round) {
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
+    for (int round = 0; round < (qEnvironmentVariableIsSet("BENCH_ROUNDS") ? rounds : 5); ++round) {
         const ChildRun curl = runChild(
             {"/usr/bin/curl", "-s", "-o",
              QFile::encodeName(dir.filePath(QStringLiteral("curl.bin"))).toStdString(), "-w",
@@ -194,6 +195,9 @@ SizeResult benchSize(int megabytes) {
                         readFile(errFile).constData());
             return {};
         }
+        std::fprintf(stderr, "%d MB round %d: curl %s MB/s, updater %s\n", megabytes, round,
+                     qPrintable(QString::number(curlMBps.back(), 'f', 1)),
+                     qPrintable(match.captured(0)));
         updaterMBps.push_back(double(size) / 1048576.0 /
                               (std::max(1.0, match.captured(2).toDouble()) / 1000.0));
         const auto check = verified.match(QString::fromUtf8(readFile(errFile)));

@@ -18,8 +18,10 @@ namespace upgrader {
 namespace {
 
 // Bytes that Qt may hold between the socket and our reads; beyond it Qt stops reading the
-// socket, so a disk slower than the network does not pile the package up in memory.
-constexpr qint64 kReplyBufferBytes = 512 * 1024;
+// socket, so a disk slower than the network does not pile the package up in memory. Measured
+// (bench/upgrader_bench): 128 KiB keeps the network thread's chunks small and the two threads
+// in step; 512 KiB ran at half of curl's speed on 20 MB, 4 MiB slower still.
+constexpr qint64 kReplyBufferBytes = 128 * 1024;
 constexpr std::chrono::milliseconds kStopPoll{20};
 
 constexpr auto kUserAgent =
@@ -174,8 +176,9 @@ private:
             return DownloadError::LocalFile;
         }
         // Counted from the request, as curl counts its transfer time.
-        qCDebug(lcUpgrader, "downloaded %lld bytes in %lld ms", static_cast<long long>(m_done),
-                static_cast<long long>(m_requestClock.elapsed()));
+        qCDebug(lcUpgrader, "downloaded %lld bytes in %lld ms (body %lld ms)",
+                static_cast<long long>(m_done), static_cast<long long>(m_requestClock.elapsed()),
+                static_cast<long long>(m_clock.elapsed()));
         return DownloadError::None;
     }
 
