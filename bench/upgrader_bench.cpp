@@ -105,12 +105,11 @@ public:
                     return got > 0 && sink.write(block.data(), static_cast<size_t>(got));
                 });
         });
-        m_server.Get("/updata/soft_admin/ck.asp",
-                     [this, signature](const httplib::Request&, httplib::Response& res) {
-                         res.set_content(baseUrl() + "/pkg/lumarc.zip|u|2.0|lumarc|" +
-                                             signature.toStdString(),
-                                         "text/plain");
-                     });
+        m_server.Get("/updata/soft_admin/ck.asp", [this, signature](const httplib::Request&,
+                                                                    httplib::Response& res) {
+            res.set_content(baseUrl() + "/pkg/lumarc.zip|u|2.0|lumarc|" + signature.toStdString(),
+                            "text/plain");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -151,9 +150,8 @@ SizeResult benchSize(int megabytes) {
             f.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 4));
         }
     }
-    const auto signature = upgrader::signPackage(package, QStringLiteral("2.0"),
-                                                 QStringLiteral("lumarc"),
-                                                 testpackages::testSecretKey());
+    const auto signature = upgrader::signPackage(
+        package, QStringLiteral("2.0"), QStringLiteral("lumarc"), testpackages::testSecretKey());
     PackageServer server(package, size, signature ? signature->toBase64() : QByteArray());
     const QString url =
         QString::fromStdString(server.baseUrl()) + QStringLiteral("/pkg/lumarc.zip");
@@ -166,7 +164,8 @@ SizeResult benchSize(int megabytes) {
 
     std::vector<double> curlMBps, updaterMBps, verifyMBps;
     long curlRss = 0, updaterRss = 0;
-    const QRegularExpression downloaded(QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms[^\\n]*"));
+    const QRegularExpression downloaded(
+        QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms[^\\n]*"));
     const QRegularExpression verified(QStringLiteral("verified (\\d+) bytes in (\\d+) ms"));
     const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
     for (int round = 0; round < (qEnvironmentVariableIsSet("BENCH_ROUNDS") ? rounds : 5); ++round) {

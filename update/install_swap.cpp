@@ -75,7 +75,8 @@ bool renamePath(const fs::path& from, const fs::path& to) {
 }
 
 // A second name for the file (or link) at `from`, so that the old file stays when the new
-// one is renamed over it. File systems without hard links get a copy.
+// one is renamed over it. File systems without hard links get a copy, made whole under
+// another name first: a half copy must never be taken for the old file.
 bool keepAside(const fs::path& from, const fs::path& to) {
     if (::link(from.c_str(), to.c_str()) == 0)
         return true;
@@ -86,13 +87,17 @@ bool keepAside(const fs::path& from, const fs::path& to) {
         if (!error)
             fs::create_symlink(target, to, error);
     } else {
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        fs::path part = to;
+        part += ".part";
+        fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
         struct stat info {};
         if (!error && ::stat(from.c_str(), &info) == 0) {
             const timespec times[2] = {info.st_atim, info.st_mtim};
-            ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-            syncPath(to);
+            ::utimensat(AT_FDCWD, part.c_str(), times, 0);
+            syncPath(part);
         }
+        if (!error)
+            fs::rename(part, to, error);
     }
     if (error)
         qCWarning(lcInstall, "cannot keep %s aside: %s", from.c_str(), error.message().c_str());
@@ -215,8 +220,7 @@ bool rollBack(const fs::path& root, const fs::path& work, const Journal& journal
             ok &= !error;
         }
     }
-    for (auto it = journal.madeDirectories.crbegin(); it != journal.madeDirectories.crend();
-         ++it) {
+    for (auto it = journal.madeDirectories.crbegin(); it != journal.madeDirectories.crend(); ++it) {
         std::error_code error;
         fs::remove(target(root, *it), error); // only when empty
     }
@@ -273,16 +277,20 @@ QString installWorkDirectory(const QString& programDir) {
 }
 
 QString stagingDirectory(const QString& programDir) {
-    return platform::programFile(installWorkDirectory(programDir), QString::fromLatin1(kNewDirName));
+    return platform::programFile(installWorkDirectory(programDir),
+                                 QString::fromLatin1(kNewDirName));
 }
 
 bool isKeptPath(const QStringList& parts) {
     if (parts.isEmpty())
         return false;
     static const QStringList kNames = {
-        QStringLiteral("dat.db"),         QStringLiteral("dat.db_bak"),
-        QStringLiteral("dat.db-journal"), QStringLiteral("dat.db-wal"),
-        QStringLiteral("dat.db-shm"),     QString::fromLatin1(kSettingsFileName),
+        QStringLiteral("dat.db"),
+        QStringLiteral("dat.db_bak"),
+        QStringLiteral("dat.db-journal"),
+        QStringLiteral("dat.db-wal"),
+        QStringLiteral("dat.db-shm"),
+        QString::fromLatin1(kSettingsFileName),
         QString::fromLatin1(kInstallWorkDirName),
     };
     return kNames.contains(parts.first(), Qt::CaseInsensitive);
@@ -326,13 +334,15 @@ SwapEnd swapInStagedTree(const QString& programDir, const StagedTree& tree,
     for (const StagedFile& file : tree.files) {
         if (isKeptPath(file.parts) || file.parts.isEmpty())
             continue;
-        const auto parent = plannedDirectory(root, file.parts.mid(0, file.parts.size() - 1), toMake);
+        const auto parent =
+            plannedDirectory(root, file.parts.mid(0, file.parts.size() - 1), toMake);
         const fs::path to = parent ? *parent / nativeName(file.parts.last()) : fs::path();
         const fs::file_status status = fs::symlink_status(to, error);
         if (!parent || fs::is_directory(status) ||
             std::find(toMake.begin(), toMake.end(), to) != toMake.end()) {
-            qCWarning(lcInstall, "%s cannot be put in place: a directory has its name or a link "
-                                 "leads out of the program directory",
+            qCWarning(lcInstall,
+                      "%s cannot be put in place: a directory has its name or a link "
+                      "leads out of the program directory",
                       qUtf8Printable(file.parts.join(u'/')));
             return SwapEnd::Refused;
         }
@@ -451,8 +461,9 @@ Recovery recoverInterruptedInstallLocked(const QString& programDir) {
         return Recovery::Failed;
     }
     removeWorkDirectory(work);
-    qCWarning(lcInstall, "rolled back the interrupted update to version %s: the old files are "
-                         "in place",
+    qCWarning(lcInstall,
+              "rolled back the interrupted update to version %s: the old files are "
+              "in place",
               qUtf8Printable(journal->info.newVersion));
     return journalExists(work) ? Recovery::Failed : Recovery::RolledBack;
 }

@@ -30,7 +30,8 @@ constexpr auto kUsage =
     "  lumarc-sign --help\n"
     "      Shows this text.\n"
     "Signatures are Ed25519ph (libsodium's multi-part signing) over\n"
-    "\"lumarc-update-v1\\n\" VERSION \"\\n\" PROGRAM \"\\n\" (UTF-8) followed by the package's bytes.\n";
+    "\"lumarc-update-v1\\n\" VERSION \"\\n\" PROGRAM \"\\n\" (UTF-8) followed by the package's "
+    "bytes.\n";
 
 constexpr auto kOldFormMessage =
     "lumarc-sign: \"sign\" now takes the offered version and program name:\n"

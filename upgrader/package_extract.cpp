@@ -86,8 +86,8 @@ class Staging {
 public:
     Staging(const fs::path& programDir, const fs::path& staging, const QString& programFile,
             const StopFlag* stop)
-        : m_programDir(programDir), m_staging(staging), m_programFile(programFile),
-          m_stop(stop), m_block(kCopyBlockBytes) {}
+        : m_programDir(programDir), m_staging(staging), m_programFile(programFile), m_stop(stop),
+          m_block(kCopyBlockBytes) {}
 
     ExtractEnd run(const ZipReader& zip, const PackagePlan& plan, update::StagedTree& tree) {
         std::optional<update::StagedFile> mainProgram;

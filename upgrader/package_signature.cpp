@@ -133,8 +133,7 @@ SignatureCheck verifyOpenPackage(int fd, const QString& version, const QString& 
 }
 
 SignatureCheck verifyPackageSignature(const QString& packagePath, const QString& version,
-                                      const QString& programName,
-                                      const QByteArray& signatureBase64,
+                                      const QString& programName, const QByteArray& signatureBase64,
                                       const QByteArray& publicKeyBase64) {
     const SignatureCheck form = checkSignatureForm(signatureBase64, publicKeyBase64);
     if (form != SignatureCheck::Valid)

@@ -59,8 +59,7 @@ SignatureCheck verifyOpenPackage(int fd, const QString& version, const QString& 
 
 // Checks the file at `packagePath` as the package of the offer of `version` and `programName`.
 SignatureCheck verifyPackageSignature(const QString& packagePath, const QString& version,
-                                      const QString& programName,
-                                      const QByteArray& signatureBase64,
+                                      const QString& programName, const QByteArray& signatureBase64,
                                       const QByteArray& publicKeyBase64);
 
 // A new key pair, raw bytes: 32 public, 64 secret.

@@ -6,8 +6,8 @@
 #include "upgrader/package_extract.h"
 #include "upgrader/package_signature.h"
 #include "upgrader/temp_files.h"
-#include "upgrader/zip_reader.h"
 #include "upgrader/upgrader_log.h"
+#include "upgrader/zip_reader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -143,8 +143,8 @@ public:
             removePackages(m_job);
             return refuseSignature(signature);
         }
-        qCDebug(lcUpgrader, "verified %lld bytes in %lld ms", static_cast<long long>(package.size()),
-                static_cast<long long>(clock.elapsed()));
+        qCDebug(lcUpgrader, "verified %lld bytes in %lld ms",
+                static_cast<long long>(package.size()), static_cast<long long>(clock.elapsed()));
         if (stepDone(UpdateStep::CheckSignature))
             return stopped();
 

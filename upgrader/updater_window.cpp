@@ -24,8 +24,8 @@ QLabel* makePane(QStatusBar* bar, const QString& name, const char16_t* text, int
 
 } // namespace
 
-UpdaterWindow::UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages,
-                             UpdateHooks hooks, QWidget* parent)
+UpdaterWindow::UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages, UpdateHooks hooks,
+                             QWidget* parent)
     : QWidget(parent), m_job(std::move(job)), m_messages(messages), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("升级窗口"));
     setWindowTitle(QStringLiteral("系统升级中..."));

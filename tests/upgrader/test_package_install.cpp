@@ -537,8 +537,7 @@ private slots:
         }
         const Snapshot program = programFiles(bench);
         QByteArray noise(2 * 1024 * 1024, '\0');
-        QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()),
-                                       noise.size() / 4);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         bench.offer(makeZip(withData(basicPackage(), "data/noise.bin", noise)));
         std::optional<FileSizeLimit> limit;
         UpdateHooks hooks;

@@ -170,8 +170,8 @@ constexpr int kSmallFiles = 300;
 constexpr int kOldSmallFiles = 200;
 
 QByteArray smallFileName(int i) {
-    return (i < kOldSmallFiles ? "lib/" + QByteArray::number(i % 2) : QByteArray("share")) +
-           "/f" + QByteArray::number(i) + ".txt";
+    return (i < kOldSmallFiles ? "lib/" + QByteArray::number(i % 2) : QByteArray("share")) + "/f" +
+           QByteArray::number(i) + ".txt";
 }
 
 const std::vector<ZipEntry>& swapPackage() {
@@ -192,8 +192,8 @@ public:
         if (::mount(m_dir.constData(), m_dir.constData(), nullptr, MS_BIND, nullptr) != 0)
             return;
         m_mounted = true;
-        m_readOnly = ::mount(nullptr, m_dir.constData(), nullptr,
-                             MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        m_readOnly = ::mount(nullptr, m_dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                             nullptr) == 0;
     }
     ~ReadOnlyMount() {
         if (m_mounted)
@@ -343,7 +343,6 @@ private slots:
         QVERIFY(second.waitForFinished(30000));
     }
 
-
     // The real updater killed (SIGKILL) at many points of the swap of a package of 300 small
     // files and one large one, then the real main program started: its start completes or
     // rolls back the swap, so the directory holds exactly the old or exactly the new files,
@@ -360,8 +359,7 @@ private slots:
         QTest::newRow("old files kept aside") << inSwap << 0 << false << rolledBack;
         QTest::newRow("1 file in") << inSwap << 1 << false << rolledBack;
         QTest::newRow("150 files in") << inSwap << 150 << false << rolledBack;
-        QTest::newRow("all but the large file in")
-            << inSwap << kSmallFiles << false << rolledBack;
+        QTest::newRow("all but the large file in") << inSwap << kSmallFiles << false << rolledBack;
         QTest::newRow("all in, not yet journaled")
             << inSwap << kSmallFiles + 1 << true << completed;
         QTest::newRow("swap journaled")
@@ -410,7 +408,8 @@ private slots:
         const Snapshot& expected = completed ? after : before;
         QVERIFY2(now == expected, qPrintable(describeDifference(expected, now)));
         QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
-        QCOMPARE(bench.installedVersion(), completed ? QStringLiteral("2.0") : QStringLiteral("1.0"));
+        QCOMPARE(bench.installedVersion(),
+                 completed ? QStringLiteral("2.0") : QStringLiteral("1.0"));
         if (!logLine.isEmpty())
             QVERIFY(readAll(errors).contains(logLine));
         QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
@@ -459,7 +458,8 @@ private slots:
         else
             QVERIFY(bench.read(QStringLiteral("lumarc")).endsWith("new")); // installed
         // Versions asked: lumarc, the updater, lumarc after it, lumarc again; one package.
-        QVERIFY2(bench.server.requestCount() <= 5, qPrintable(QString::number(bench.server.requestCount())));
+        QVERIFY2(bench.server.requestCount() <= 5,
+                 qPrintable(QString::number(bench.server.requestCount())));
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
     }
 
@@ -501,12 +501,12 @@ private slots:
         using upgrader::verifyPackageSignature;
         QCOMPARE(verifyPackageSignature(package, version, program, signature, publicKey),
                  SignatureCheck::Valid);
-        QCOMPARE(verifyPackageSignature(package, version, program, signature,
-                                        testPublicKeyBase64()),
-                 SignatureCheck::Mismatch);
-        QCOMPARE(verifyPackageSignature(package, QStringLiteral("2.2"), program, signature,
-                                        publicKey),
-                 SignatureCheck::Mismatch);
+        QCOMPARE(
+            verifyPackageSignature(package, version, program, signature, testPublicKeyBase64()),
+            SignatureCheck::Mismatch);
+        QCOMPARE(
+            verifyPackageSignature(package, QStringLiteral("2.2"), program, signature, publicKey),
+            SignatureCheck::Mismatch);
 
         // The package alone is no longer signed: the old call says what changed.
         QProcess oldForm;
@@ -514,7 +514,8 @@ private slots:
         QVERIFY(oldForm.waitForFinished(30000));
         QCOMPARE(oldForm.exitCode(), 2);
         QCOMPARE(oldForm.readAllStandardOutput(), QByteArray());
-        QVERIFY(oldForm.readAllStandardError().contains("sign SECRET_FILE VERSION PROGRAM PACKAGE"));
+        QVERIFY(
+            oldForm.readAllStandardError().contains("sign SECRET_FILE VERSION PROGRAM PACKAGE"));
 
         const QList<QStringList> failing = {
             {QStringLiteral("sign"), secret, version, program,
