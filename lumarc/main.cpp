@@ -8,17 +8,21 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QIcon icon(QStringLiteral(":/icons/256/lumarc.png"));
+    icon.addFile(QStringLiteral(":/icons/48/lumarc.png"));
+    QApplication::setWindowIcon(icon); // the main window's too
 
     shell::ProcessObjects objects;
     platform::ScreenMessageBoxes messages;
     core::AppContext context(messages);
-    context.programDir = platform::programDirectory();
+    context.setDataLocation(core::settleDataLocation(platform::programDirectory()));
     context.webServiceBase = QStringLiteral(LUMARC_WEB_SERVICE_BASE);
     context.defaultUpdateUrl = QStringLiteral(LUMARC_UPDATE_URL);
     context.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

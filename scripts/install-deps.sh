@@ -16,6 +16,9 @@ packages=(
   fonts-noto-cjk
   xvfb xauth
   libx11-dev
+  # The install target and the package: icons drawn from the SVG, the desktop entry's and the
+  # metainfo's checks, the package's computed dependencies.
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 for group in "$@"; do
   case "$group" in

@@ -23,7 +23,7 @@ QString checkUsage() {
         "with the stored company profile (nothing is submitted) and reports, per action,\n"
         "whether the element was found and holds the intended value.\n"
         "\n"
-        "  --program-dir DIR   directory holding dat.db (default: the program's directory)\n"
+        "  --program-dir DIR   directory holding dat.db (default: lumarc's own dat.db)\n"
         "  --site ID           check only this site; repeatable\n"
         "  --json              print one JSON document instead of a table\n"
         "  --timeout SECONDS   how long one page may take to load (default 30)\n"

@@ -2,6 +2,7 @@
 #include "lumarc/check/check_run.h"
 #include "lumarc/check/check_sites.h"
 #include "lumarc/check/page_draft.h"
+#include "lumarc/core/data_location.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/workbench/fill_script.h"
 #include "platform/process.h"
@@ -67,9 +68,12 @@ int main(int argc, char* argv[]) {
     if (!options->draftUrl.isEmpty())
         return draft(app, *options);
 
-    const QString dir =
-        options->programDir.isEmpty() ? platform::programDirectory() : options->programDir;
-    const QString database = platform::programFile(dir, QStringLiteral("dat.db"));
+    // The user's own database, wherever the layout keeps it, unless a folder is named.
+    const QString database =
+        options->programDir.isEmpty()
+            ? core::chooseDataLocation(platform::programDirectory()).databasePath()
+            : platform::programFile(options->programDir,
+                                    QString::fromLatin1(core::kDatabaseFileName));
     auto sites = check::readSitesToCheck(database, options->siteIds);
     if (!sites)
         return fail(QStringLiteral("cannot read %1: %2").arg(database, sites.reason()));

@@ -1,6 +1,8 @@
 #include "lumarc/shell/startup.h"
 
 #include "lumarc/core/app_context.h"
+#include "lumarc/core/backups.h"
+#include "lumarc/core/log.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
@@ -24,6 +26,11 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
         update::recoverInterruptedInstall(context.programDir);
     };
     steps.checkForUpdate = [&context, offered] {
+        if (!context.selfUpdate) {
+            qCInfo(lcShell) << "no update check: installed programs are updated by the package "
+                               "manager";
+            return false;
+        }
         const auto check = update::checkForUpdate(context.programDir, context.defaultUpdateUrl);
         if (check.info)
             *offered = check.info->newVersion;
@@ -36,13 +43,18 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
     // bring the user back here before tomorrow.
     steps.launchUpdater = [&context, offered] {
         update::recordUpdateAttempt(context.programDir, *offered, context.clock().date());
+        core::backUpBeforeUpdate(context);
         update::startUpdater(context.programDir);
     };
     steps.ensureSingleInstance = [&guard] {
         return guard.acquire(QString::fromLatin1(kInstanceName));
     };
     steps.gridAvailable = [] { return platform::gridControlAvailable(); };
-    steps.openMainWindow = std::move(openMainWindow);
+    // Once a day, before anything of this run can write, a copy to go back to.
+    steps.openMainWindow = [&context, open = std::move(openMainWindow)] {
+        core::backUpForTheDay(context);
+        open();
+    };
     return steps;
 }
 

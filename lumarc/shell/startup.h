@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumarc/core/app_context.h"
+
 #include <functional>
 #include <memory>
 
@@ -15,7 +17,7 @@ struct AppContext;
 
 namespace shell {
 
-inline constexpr auto kInstanceName = "lumarc-main";
+inline constexpr auto kInstanceName = core::kMainInstanceName;
 inline constexpr auto kGridFailureMessage =
     "系统注册组件失败，不能正常运行，尝试关闭杀毒软件，在试试！";
 

@@ -22,12 +22,13 @@ bool instanceLockHeld() {
     return testsupport::instanceLockHeld(QString::fromLatin1(shell::kInstanceName));
 }
 
-// A program directory holding a copy of the built lumarc, a Config.ini aimed at `upUrl`
-// and a stand-in updater that leaves a marker file when started.
+// A portable program directory holding a copy of the built lumarc, its dat.db, a Config.ini
+// aimed at `upUrl` and a stand-in updater that leaves a marker file when started.
 struct InstalledCopy {
     testsupport::TempProgramDir dir;
 
     explicit InstalledCopy(const QString& upUrl) {
+        dir.createDatabase();
         const QString built = QDir(testsupport::binaryDir()).filePath(QStringLiteral("bin/lumarc"));
         if (!QFile::copy(built, dir.file(QStringLiteral("lumarc"))))
             qFatal("cannot copy %s", qPrintable(built));
@@ -70,6 +71,10 @@ private slots:
         QCOMPARE(lumarc.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(copy.updaterStarted(), 10000);
         QVERIFY(!instanceLockHeld()); // the guard had not run yet
+        // The database was saved before the updater got the program directory.
+        const QStringList backups = QDir(copy.dir.file(QStringLiteral("backups")))
+                                        .entryList({QStringLiteral("*-update.db")}, QDir::Files);
+        QCOMPARE(backups.size(), 1);
     }
 
     void secondCopyEndsSilentlyAndThirdStartsAfterFirstEnds() {
