@@ -104,7 +104,7 @@ void ProbeSession::apply(const platform::PageElement& element) {
     if (!canCarry(m_name, {})) {
         // Whatever the box held belongs to another field.
         emit boxTextChanged({});
-        emit unrecordable(QStringLiteral("无法记录：元素名称“%1”含空格、引号或 />").arg(m_name));
+        emit unrecordable(QStringLiteral("无法记录：元素名称含空格、引号或 />"));
         return;
     }
 

@@ -128,8 +128,6 @@ private slots:
         QTRY_COMPARE(p.session.handle(), QStringLiteral("C"));
         QCOMPARE(p.box, box);
         QCOMPARE(why.size(), refused ? 1 : 0);
-        if (refused)
-            QVERIFY(why.first().first().toString().contains(name));
         QVERIFY(!p.page.calls.contains(QStringLiteral("check C")));
     }
 

@@ -463,7 +463,7 @@ private slots:
         QCOMPARE(box()->text(), QStringLiteral("user="));
         drag({windowPointOf(QStringLiteral(" input[name=\"first name\"]"))});
         QCOMPARE(box()->text(), QString());
-        QCOMPARE(status(), QStringLiteral("无法记录：元素名称“first name”含空格、引号或 />"));
+        QCOMPARE(status(), QStringLiteral("无法记录：元素名称含空格、引号或 />"));
         drag({windowPointOf("lastName")});
         QCOMPARE(box()->text(), QStringLiteral("lastName="));
 
