@@ -31,7 +31,9 @@ QString checkUsage() {
         "  --max-delay SECONDS longest pause a script may make (default 5)\n"
         "  --draft URL         print a fill script drafted from the page's fields (CR LF\n"
         "                      lines; with --json each line with the text that chose it)\n"
-        "  --help              this text\n"
+        "  --show-secrets      show password values in clear (hidden as ****** otherwise)\n"
+        "  -h, --help          this text\n"
+        "  --version           the program's version\n"
         "\n"
         "Exit code: 0 every action found and filled as intended, 1 any not,\n"
         "2 bad usage or an unreadable database.\n");
@@ -47,8 +49,11 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
     const QCommandLineOption jobs(QStringLiteral("jobs"), {}, QStringLiteral("N"));
     const QCommandLineOption maxDelay(QStringLiteral("max-delay"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption draft(QStringLiteral("draft"), {}, QStringLiteral("URL"));
-    const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({programDir, site, json, timeout, jobs, maxDelay, draft, help});
+    const QCommandLineOption showSecrets(QStringLiteral("show-secrets"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions(
+        {programDir, site, json, timeout, jobs, maxDelay, draft, showSecrets, help, version});
     if (!parser.parse(arguments))
         return platform::fail(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -57,6 +62,8 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
 
     CheckOptions options;
     options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    options.showSecrets = parser.isSet(showSecrets);
     options.json = parser.isSet(json);
     options.programDir = parser.value(programDir);
     options.draftUrl = parser.value(draft).trimmed();

@@ -17,7 +17,9 @@ struct CheckOptions {
     int jobs = 1;            // pages checked at once
     int maxDelaySeconds = 5; // recorded pauses are shortened to this
     bool help = false;
-    QString draftUrl; // set: print a drafted script for this page instead of checking
+    bool version = false;
+    bool showSecrets = false; // passwords in clear instead of "******"
+    QString draftUrl;         // set: print a drafted script for this page instead of checking
 };
 
 inline constexpr int kMaxJobs = 16;

@@ -53,7 +53,26 @@ std::optional<ActionCheck> actionCheck(const ActionResult& result,
             check.value = result.value;
     }
     check.ok = check.found && check.value == check.intended;
+    const QString& password = source.profile.password;
+    check.secret = check.type == workbench::kTypePassword ||
+                   result.action.value.contains(QStringLiteral("【密码】")) ||
+                   (!password.isEmpty() && (check.intended == password || check.value == password));
     return check;
+}
+
+QList<SiteCheck> withSecretsHidden(QList<SiteCheck> sites) {
+    const QString mask = QString::fromLatin1(kSecretMask);
+    for (SiteCheck& site : sites) {
+        for (ActionCheck& action : site.actions) {
+            if (!action.secret)
+                continue;
+            if (!action.intended.isEmpty())
+                action.intended = mask;
+            if (!action.value.isEmpty())
+                action.value = mask;
+        }
+    }
+    return sites;
 }
 
 QStringList capDelays(const QStringList& lines, int maxSeconds) {

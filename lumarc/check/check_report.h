@@ -22,6 +22,7 @@ struct ActionCheck {
     bool found = false;
     QString value;
     bool ok = false;
+    bool secret = false; // a password: shown only when asked for
 };
 
 struct SiteCheck {
@@ -47,6 +48,12 @@ std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result,
 
 // The script's lines with every pause longer than `maxSeconds` shortened to it.
 QStringList capDelays(const QStringList& lines, int maxSeconds);
+
+inline constexpr auto kSecretMask = "******";
+
+// The sites with kSecretMask in place of every non-empty intended value and value of secret
+// actions, for output that may be pasted or stored; `ok` keeps what the real values gave.
+QList<SiteCheck> withSecretsHidden(QList<SiteCheck> sites);
 
 // 0 when every site loaded and every action was found and holds its intended value, else 1.
 int checkExitCode(const QList<SiteCheck>& sites);

@@ -5,7 +5,10 @@
 #include "lumarc/core/data_location.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/workbench/fill_script.h"
+#include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/process.h"
+#include "platform/web_engine_start.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -58,12 +61,19 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << check::checkUsage();
         return 0;
     }
+    if (options->version) {
+        QTextStream(stdout) << platform::versionLine(QStringLiteral("lumarc-check")) << Qt::endl;
+        return 0;
+    }
 
     // Headless unless the caller chose a display platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::prepareWebEngineStart();
     QApplication app(argc, argv);
+    // Pages see the same language as in the workbench, where the scripts were recorded.
+    platform::useChineseInterface(app);
+    platform::setUpWebEngine();
 
     if (!options->draftUrl.isEmpty())
         return draft(app, *options);
@@ -90,11 +100,13 @@ int main(int argc, char* argv[]) {
     int exitCode = 1;
     QObject::connect(&run, &check::CheckRun::finished, &app,
                      [&](const QList<check::SiteCheck>& report) {
+                         const QList<check::SiteCheck> shown =
+                             options->showSecrets ? report : check::withSecretsHidden(report);
                          QTextStream out(stdout);
                          if (options->json)
-                             out << QString::fromUtf8(check::reportJson(report));
+                             out << QString::fromUtf8(check::reportJson(shown));
                          else
-                             out << check::reportTable(report);
+                             out << check::reportTable(shown);
                          out.flush();
                          exitCode = check::checkExitCode(report);
                          app.quit();

@@ -144,6 +144,64 @@ private slots:
         QCOMPARE(reportedLine->row, 4);
     }
 
+    // Password values never reach the printed report unless asked for; `ok` still compares the
+    // real values.
+    void secretsHidden_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("password field") << "<name='p' type='password' value='abc123'/>"
+                                        << "abc123" << true;
+        QTest::newRow("profile password in a text field")
+            << "<name='p2' type='text' value='【密码】'/>"
+            << "Pw-7788" << true;
+        QTest::newRow("profile password typed as a literal")
+            << "<name='p3' type='text' value='Pw-7788'/>"
+            << "Pw-7788" << true;
+        QTest::newRow("page put the password elsewhere")
+            << "<name='co' type='text' value='【公司名称】'/>"
+            << "Pw-7788" << true;
+        QTest::newRow("empty password field") << "<name='p' type='password' value=''/>"
+                                              << "" << true;
+        QTest::newRow("company name") << "<name='co' type='text' value='【公司名称】'/>"
+                                      << "华达" << false;
+        QTest::newRow("select") << "<name='c' type='SELECT' value='3,x'/>"
+                                << "3" << false;
+    }
+    void secretsHidden() {
+        QFETCH(QString, line);
+        QFETCH(QString, held);
+        QFETCH(bool, secret);
+        profile::CompanyProfile profile;
+        profile.companyName = QStringLiteral("华达");
+        profile.password = QStringLiteral("Pw-7788");
+        ActionResult result{1, workbench::parseFillAction(line), Outcome::Filled};
+        result.value = held;
+        result.selectedIndex = held.toInt();
+        const std::optional<ActionCheck> action = actionCheck(result, repeatableSource(profile));
+        QVERIFY(action);
+        QCOMPARE(action->secret, secret);
+        const bool ok = action->ok;
+
+        const QList<SiteCheck> sites =
+            withSecretsHidden({{1, "a", "http://a/", true, {}, {*action}}});
+        const ActionCheck& shown = sites[0].actions[0];
+        QCOMPARE(shown.ok, ok);
+        const QString printed = reportTable(sites) + QString::fromUtf8(reportJson(sites));
+        if (!secret) {
+            QCOMPARE(shown.value, held);
+            QVERIFY(!printed.contains(QLatin1String(kSecretMask)));
+            return;
+        }
+        QCOMPARE(shown.value, held.isEmpty() ? QString() : QString::fromLatin1(kSecretMask));
+        QVERIFY(!shown.intended.contains(QStringLiteral("Pw-7788")));
+        QVERIFY(!shown.intended.contains(QStringLiteral("abc123")));
+        if (!held.isEmpty()) {
+            QVERIFY(!printed.contains(held));
+            QVERIFY(printed.contains(QLatin1String(kSecretMask)));
+        }
+    }
+
     // The draft's rules on fields described as the page bridge describes them: one row per
     // situation, the fields as "tag|type|name|label|cell before|text before".
     void draft_data() {

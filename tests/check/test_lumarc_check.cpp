@@ -160,8 +160,10 @@ private slots:
             QVERIFY2(a["found"].toBool() && a["ok"].toBool(), qPrintable(a["name"].toString()));
             held << a["value"].toString();
         }
+        // The password is checked but never printed unless asked for (twoJobsGiveTheSameReport).
         QCOMPARE(held, (QStringList{"华达贸易有限公司", "hd2026", "100080", "3", "checked",
-                                    "Pw123456", "info@huada.example"}));
+                                    "******", "info@huada.example"}));
+        QVERIFY(!run.out.contains("Pw123456"));
         QVERIFY2(run.ms < 50000, "the 60 s pause was not shortened");
     }
 
@@ -184,6 +186,8 @@ private slots:
         QCOMPARE(table.exitCode, 1);
         QVERIFY(table.out.contains("FAIL"));
         QVERIFY(table.out.contains("not found"));
+        QVERIFY(table.out.contains("******"));
+        QVERIFY(!table.out.contains("Pw123456"));
         QVERIFY(table.err.contains("[1/1]"));
     }
 
@@ -214,9 +218,9 @@ private slots:
 
     // Sites finish in any order with two pages at once; the report keeps the sites' order.
     void twoJobsGiveTheSameReport() {
-        const QStringList sites{"--site", "5",           "--site", "2",      "--site",
-                                "4",      "--site",      "1",      "--site", "6",
-                                "--json", "--max-delay", "0"};
+        const QStringList sites{
+            "--site", "5",      "--site", "2",      "--site",      "4", "--site",
+            "1",      "--site", "6",      "--json", "--max-delay", "0", "--show-secrets"};
         const Run one = check(sites + QStringList{"--jobs", "1"});
         const Run two = check(sites + QStringList{"--jobs", "2"});
         QCOMPARE(one.exitCode, 1);
@@ -224,6 +228,7 @@ private slots:
         QCOMPARE(one.report.value("sites").toArray().size(), 5);
         QCOMPARE(site(one, 4).value("error").toString().isEmpty(), false); // no script
         QCOMPARE(two.report, one.report);
+        QVERIFY(one.out.contains("\"Pw123456\""));
     }
 
     // Without --site, only sites with a script are checked (the no-script site is left out).
