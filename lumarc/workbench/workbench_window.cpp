@@ -429,7 +429,7 @@ void WorkbenchWindow::onDraft() {
     m_bridge->describeFields([self](QList<platform::FormField> fields) {
         if (!self)
             return;
-        const QList<DraftLine> draft = draftScript(fields);
+        const QList<DraftLine> draft = draftForm(fields, self->m_links.profile()).lines;
         if (draft.isEmpty()) {
             self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
             return;
