@@ -157,16 +157,19 @@ std::optional<Choice> choose(const QList<std::pair<QString, QString>>& sources,
 }
 
 // What a script line cannot carry: the format has no escapes.
-bool fitsLine(const QString& text) {
+const QRegularExpression& unfitForLine() {
     static const QRegularExpression unfit(QStringLiteral("[\\s'\"=]|/>"));
-    return !unfit.match(text).hasMatch();
+    return unfit;
+}
+
+bool fitsLine(const QString& text) {
+    return !unfitForLine().match(text).hasMatch();
 }
 
 // The option's text as the value of a select line: the part after the comma is only for the
 // reader, so what the line cannot carry is dropped.
 QString optionLabel(const QString& text) {
-    static const QRegularExpression unfit(QStringLiteral("[\\s'\"=]|/>"));
-    return QString(text).remove(unfit);
+    return QString(text).remove(unfitForLine());
 }
 
 // The key that names field `index` at playback. The lookups take the first field that carries

@@ -266,7 +266,9 @@ private slots:
     // Three parts checked one after the other and joined give the report of one whole run:
     // the same sites in the same order, the same results, the same exit code.
     void shardsMergeIntoTheWholeRun() {
-        const QStringList options{"--json", "--timeout", "2", "--max-delay", "0", "--jobs", "3"};
+        // Long enough for every page that answers to load on a busy machine: the results must
+        // not depend on the machine's load.
+        const QStringList options{"--json", "--timeout", "15", "--max-delay", "0", "--jobs", "3"};
         const Run whole = check(options);
         QCOMPARE(whole.exitCode, 1);
         QStringList files;
