@@ -544,7 +544,7 @@ void WorkbenchWindow::onDraft() {
         // Fields of a page that has since given way to another site's are no draft of it.
         if (!self || opening != self->m_sitePage->generation())
             return;
-        const QList<DraftLine> draft = draftScript(fields);
+        const QList<DraftLine> draft = draftForm(fields, self->m_links.profile()).lines;
         if (draft.isEmpty()) {
             self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
             return;
