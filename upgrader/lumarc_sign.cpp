@@ -2,6 +2,7 @@
 // The public key goes into the build (LUMARC_UPDATE_PUBLIC_KEY); the signature goes into
 // the update server's reply as its fifth "|" field.
 
+#include "lumarc_version.h"
 #include "upgrader/package_signature.h"
 
 #include <QByteArray>
@@ -27,8 +28,10 @@ constexpr auto kUsage =
     "      Prints the Base64 signature of PACKAGE offered as VERSION of PROGRAM: the fifth\n"
     "      \"|\" field of the update server's reply, whose third and fourth fields must be\n"
     "      VERSION and PROGRAM exactly as given here.\n"
-    "  lumarc-sign --help\n"
+    "  lumarc-sign --help | -h\n"
     "      Shows this text.\n"
+    "  lumarc-sign --version\n"
+    "      Shows the version.\n"
     "Signatures are Ed25519ph (libsodium's multi-part signing) over\n"
     "\"lumarc-update-v1\\n\" VERSION \"\\n\" PROGRAM \"\\n\" (UTF-8) followed by the package's "
     "bytes.\n";
@@ -111,6 +114,10 @@ int sign(const char* secretFile, const char* version, const char* program, const
 int main(int argc, char* argv[]) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("lumarc-sign " LUMARC_VERSION);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "keygen") == 0)

@@ -1,3 +1,5 @@
+#include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/process.h"
 #include "platform/screen_message_boxes.h"
 #include "update/install_swap.h"
@@ -12,10 +14,30 @@
 #include "upgrader/test_hooks.h"
 #endif
 
+namespace {
+
+constexpr auto kHelp =
+    "Usage: upgrader [options]\n"
+    "Lumarc's updater, started by lumarc when a newer version is offered. It asks the update\n"
+    "server (UpUrl in Config.ini) again and only when the offer stands opens its window,\n"
+    "downloads the signed package, installs it over the program directory (keeping dat.db)\n"
+    "and starts lumarc again; otherwise it ends at once without showing anything.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this text\n"
+    "  --version   show the version\n";
+
+} // namespace
+
 // Repeats the version check; only a standing offer opens the window, which then runs the
 // whole update and ends the process.
 int main(int argc, char* argv[]) {
+    // Answered before anything else runs: no window, no update check.
+    if (const auto answered = platform::answerHelpOrVersion(argc, argv, QStringLiteral("upgrader"),
+                                                            QString::fromUtf8(kHelp)))
+        return *answered;
     QApplication app(argc, argv);
+    platform::useChineseInterface(app);
 
     platform::ScreenMessageBoxes screenMessages;
     platform::MessageBoxes* messages = &screenMessages;
