@@ -1,5 +1,6 @@
 #include "lumarc/core/data_location.h"
 
+#include "lumarc/core/backups.h"
 #include "lumarc/core/log.h"
 #include "platform/private_file.h"
 
@@ -101,10 +102,17 @@ platform::Status prepareDataLocation(const DataLocation& location, const QString
         return core::failed(lcShell(), "prepare the data folder", made.reason());
     if (auto made = ensureDirectory(location.settingsDir, 0700); !made)
         return core::failed(lcShell(), "prepare the settings folder", made.reason());
-    if (auto copied = copyIfAbsent(inDir(sharedDir, kDatabaseFileName), location.databasePath(),
-                                   0600);
-        !copied)
+    // A database that went missing after backups were made is not silently replaced by an
+    // empty one: the start says it is missing, and lumarc-data restores a backup.
+    if (!listBackups(location.backupsDir()).isEmpty()) {
+        if (!QFileInfo::exists(location.databasePath()))
+            return core::failed(lcShell(), "copy the prepared database",
+                                QStringLiteral("dat.db is gone but backups exist"));
+    } else if (auto copied = copyIfAbsent(inDir(sharedDir, kDatabaseFileName),
+                                          location.databasePath(), 0600);
+               !copied) {
         return core::failed(lcShell(), "copy the prepared database", copied.reason());
+    }
     // The settings have built-in defaults; a missing default file is no failure.
     const QString defaults = inDir(sharedDir, kSettingsFileName);
     if (QFileInfo::exists(defaults)) {

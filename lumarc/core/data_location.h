@@ -41,8 +41,9 @@ QString sharedDataDir(const QString& programDir);
 
 // Readies the installed layout at its first start: the data folder (0700) and the settings
 // folder are made, and the prepared dat.db (0600) and the default Config.ini are copied from
-// `sharedDir` unless already there. Nothing that exists is ever replaced, and no database is
-// made from nothing. The portable layout needs nothing.
+// `sharedDir` unless already there. Nothing that exists is ever replaced, no database is made
+// from nothing, and a database lost after backups were made is left for a restore. The
+// portable layout needs nothing.
 platform::Status prepareDataLocation(const DataLocation& location, const QString& sharedDir);
 
 // What lumarc does at start: chooses the layout for `programDir`, readies it and logs where the

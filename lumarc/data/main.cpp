@@ -4,6 +4,7 @@
 #include "lumarc/data/account_export.h"
 #include "lumarc/data/backup_restore.h"
 #include "lumarc/store/database_copy.h"
+#include "lumarc_version.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
 

@@ -107,6 +107,15 @@ private slots:
         QCOMPARE(QDir(location.dataDir).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("dat.db")});
 
+
+        // Lost after backups were made: left for a restore, never replaced by an empty one.
+        QVERIFY(QDir().mkpath(QDir(location.dataDir).filePath(QStringLiteral("backups"))));
+        QFile(QDir(location.dataDir).filePath(QStringLiteral("backups/dat-20261201-090000000-daily.db")))
+            .open(QIODevice::WriteOnly);
+        QVERIFY(QFile::remove(location.databasePath()));
+        QVERIFY(!core::prepareDataLocation(location, shared.path()));
+        QVERIFY(!QFileInfo::exists(location.databasePath()));
+
         QTemporaryDir empty;
         location.dataDir = homes.filePath(QStringLiteral("other/lumarc"));
         QVERIFY(!core::prepareDataLocation(location, empty.path()));
