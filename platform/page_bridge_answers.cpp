@@ -51,6 +51,23 @@ bool valueSetOf(const QVariant& answer) {
     return answer.toBool();
 }
 
+namespace {
+
+QStringList textsOf(const QVariantMap& m, const char* key) {
+    QStringList texts;
+    for (const QVariant& item : m.value(QString::fromLatin1(key)).toList())
+        texts.append(item.toString());
+    return texts;
+}
+
+FormGroup formGroupOf(const QVariant& answer) {
+    const QVariantMap m = mapOf(answer);
+    return {textOf(m, "key"),    textsOf(m, "heading"), textsOf(m, "buttons"),
+            textsOf(m, "links"), textsOf(m, "checks"),  textOf(m, "attributes")};
+}
+
+} // namespace
+
 QList<FormField> formFieldsOf(const QVariant& answer) {
     QList<FormField> fields;
     for (const QVariant& item : answer.toList()) {
@@ -58,7 +75,9 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
         fields.append({textOf(m, "tagName"), textOf(m, "type"), textOf(m, "name"), textOf(m, "id"),
                        textOf(m, "placeholder"), textOf(m, "ariaLabel"), textOf(m, "title"),
                        textOf(m, "label"), textOf(m, "cellBefore"), textOf(m, "cellAfter"),
-                       textOf(m, "before")});
+                       textOf(m, "before"), textOf(m, "after"), textOf(m, "value"),
+                       textOf(m, "autocomplete"), textsOf(m, "options"),
+                       formGroupOf(m.value(QStringLiteral("form")))});
     }
     return fields;
 }

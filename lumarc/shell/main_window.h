@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/core/database_messages.h"
 #include "platform/grid_control.h"
 
 #include <QWidget>
@@ -42,8 +43,7 @@ public:
     static constexpr int kClientHeight = 440;
     static constexpr int kRankTimerMs = 600000;
     // Shown when the stored profile cannot be read; until it is, nothing is saved over it.
-    static constexpr const char* kProfileUnreadMessage =
-        "读取企业资料失败，数据库可能正被其他程序使用。请稍后切换到“设置企业资料”页重试。";
+    static constexpr const char* kProfileUnreadMessage = core::kDatabaseBusyMessage;
 
     // Shown in the status bar while the site list cannot be read; it is read again shortly.
     static constexpr const char* kSiteListUnreadMessage =
@@ -80,6 +80,7 @@ private:
     void onDeleteSite();
     void onSaveProfile();
     void tellProfileUnread();
+    void tellDatabaseProblem(const QString& text);
     void onSiteSaved();
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);

@@ -50,6 +50,23 @@ FillAction parseFillAction(const QString& line) {
     return {field(0), field(1), field(2)};
 }
 
+bool canCarry(const QString& name, const QString& value) {
+    // A double quote is refused in names too: quoted in a selector or a report, it ends the
+    // name early.
+    if (name.contains(QLatin1Char('"')))
+        return false;
+    const FillAction action{name, kTypeText, value};
+    return parseFillAction(formatFillAction(name, kTypeText, value)) == action;
+}
+
+bool isReadableLine(const QString& line) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    const FillAction action = parseFillAction(trimmed);
+    return formatFillAction(action.name, action.type, action.value) == trimmed;
+}
+
 QString joinFillScript(const QStringList& lines) {
     QString text;
     for (const QString& line : lines) {

@@ -31,6 +31,13 @@ QString formatDelayAction(const QString& seconds);
 // Reads a line back. Missing markers or apostrophes give empty fields; nothing is repaired.
 FillAction parseFillAction(const QString& line);
 
+// Whether an action with this element name and value can be written as a line and read back
+// as it was: neither may hold an apostrophe, a space, "=" or "/>", and the name no quote.
+bool canCarry(const QString& name, const QString& value);
+// Whether a line reads back as what it says: it is exactly the line of the fields it gives
+// (blanks around it aside). An empty line holds no action and counts as readable.
+bool isReadableLine(const QString& line);
+
 // The stored text: each non-empty line followed by CR LF.
 QString joinFillScript(const QStringList& lines);
 // The lines of a stored text; empty lines in the middle stay, a final CR LF is optional.
