@@ -26,13 +26,15 @@ check "store includes a higher layer" lumarc/store -- "lumarc/(core|catalog|acco
 check "a lower folder includes the shell" lumarc/core lumarc/catalog lumarc/accounts lumarc/profile lumarc/workbench lumarc/store platform update -- "lumarc/shell/"
 
 # Data code (the files the core library builds) never includes a window header; window code
-# (every other file of lumarc/) never includes the store: it asks the catalog and the other
-# subsystems' logic, which own the database.
+# (every other file of lumarc/ but the command-line programs' own sources) never includes the
+# store: it asks the catalog and the other subsystems' logic, which own the database.
 widget_headers='^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine|Table(View|Widget)|AbstractItemView|HeaderView|StyledItemDelegate|ItemDelegate|Application|ComboBox|GroupBox|MessageBox|Painter|Menu|ScrollBar|ListWidget|TreeView|StatusBar)|QtWidgets|QtGui|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge_engine))'
 for list in lumarc/*/CMakeLists.txt; do
   dir="$(dirname "$list")"
   [ "$dir" = lumarc/store ] && continue
   core="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
+          | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
+  programs="$(awk '/add_executable\(/{on=1} on{print} on&&/\)/{on=0}' "$list" \
           | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
   for path in "$dir"/*.h "$dir"/*.cpp; do
     [ -e "$path" ] || continue
@@ -40,7 +42,7 @@ for list in lumarc/*/CMakeLists.txt; do
     if printf '%s\n' $core | grep -qxF "$f"; then
       hits="$(grep -nE "$widget_headers" "$path" || true)"
       if [ -n "$hits" ]; then echo "core file $path includes a window header:"; echo "$hits"; fail=1; fi
-    else
+    elif ! printf '%s\n' $programs | grep -qxF "$f"; then
       hits="$(grep -nE '^#include "lumarc/store/' "$path" || true)"
       if [ -n "$hits" ]; then echo "window file $path includes the store:"; echo "$hits"; fail=1; fi
     fi
