@@ -129,7 +129,12 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     qApp->installEventFilter(this);
 
     refreshSiteList();
+    // The address completions offer every stored site's address, a new or changed one too.
     connect(&m_links.catalog, &catalog::SiteCatalog::sitesChanged, this,
+            &WorkbenchWindow::updateCatalogAddresses);
+    connect(&m_links.catalog, &catalog::SiteCatalog::siteAdded, this,
+            &WorkbenchWindow::updateCatalogAddresses);
+    connect(&m_links.catalog, &catalog::SiteCatalog::siteChanged, this,
             &WorkbenchWindow::updateCatalogAddresses);
     fillFromProfile();
     navigate(QUrl(m_context.webServicePage(QString::fromLatin1(kStartPage))));
