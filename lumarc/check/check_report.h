@@ -14,6 +14,7 @@ namespace check {
 
 // One played action that names an element, as the check reports it. `intended` and `value`
 // share one form: a text as typed, a select's index in decimal, "checked" for a checked radio.
+// `result` says what happened, one of the texts of resultText().
 struct ActionCheck {
     int row = 0;
     QString name;
@@ -22,7 +23,12 @@ struct ActionCheck {
     bool found = false;
     QString value;
     bool ok = false;
+    QString result;
 };
+
+// "filled", "holds another value", "not found", "page did not answer", "line unreadable" or
+// "not allowed" (a frame of another site that the site does not allow).
+QString resultText(workbench::ActionResult::Outcome outcome);
 
 struct SiteCheck {
     int id = 0;
@@ -39,11 +45,8 @@ struct SiteCheck {
 // runs fill the same values.
 workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile);
 
-// What the action is meant to leave in its element.
-QString intendedValue(const workbench::FillAction& action, const workbench::ProfileSource& source);
 // The report line of a played action; nothing for pauses and rows playback passes over.
-std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result,
-                                       const workbench::ProfileSource& source);
+std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result);
 
 // The script's lines with every pause longer than `maxSeconds` shortened to it.
 QStringList capDelays(const QStringList& lines, int maxSeconds);

@@ -1,6 +1,7 @@
 #include "lumarc/check/page_draft.h"
 
 #include "lumarc/check/quiet_page.h"
+#include "lumarc/workbench/frame_access.h"
 #include "platform/page_bridge_engine.h"
 
 #include <QWebEngineView>
@@ -23,7 +24,10 @@ PageDraft::PageDraft(QUrl url, int timeoutSeconds, QObject* parent)
             return;
         }
         m_bridge->describeFields([this](QList<platform::FormField> fields) {
-            finish(true, {}, workbench::draftScript(fields));
+            // Frames of another site are not drafted: nobody allowed them here.
+            finish(true, {},
+                   workbench::draftScript(workbench::fieldsWithinReach(
+                       fields, workbench::originOf(m_view->url().toString()), {})));
         });
     });
     m_loadTimeout.setSingleShot(true);

@@ -31,6 +31,11 @@ QString formatDelayAction(const QString& seconds);
 // Reads a line back. Missing markers or apostrophes give empty fields; nothing is repaired.
 FillAction parseFillAction(const QString& line);
 
+// Whether a line reads back as it was written: "<", three fields name, type and value, each
+// key='text' with no apostrophe, space or "=" in its text, and "/>". A name with a space or a
+// value with an apostrophe was cut short when it was read; such a line cannot be played.
+bool lineReadsBack(const QString& line);
+
 // The stored text: each non-empty line followed by CR LF.
 QString joinFillScript(const QStringList& lines);
 // The lines of a stored text; empty lines in the middle stay, a final CR LF is optional.

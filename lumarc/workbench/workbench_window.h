@@ -126,6 +126,7 @@ private:
     void onPlay();
     void onDraft();
     void onPlayed(const QList<ActionResult>& results);
+    bool allowFrameOrigin(const QString& origin);
     void setStatus(const QString& text);
 
     const core::AppContext& m_context;
