@@ -2,10 +2,14 @@
 // server, and the updater's peak memory; prints the numbers, never fails on a time.
 // Run: build/bench/upgrader_bench [megabytes...]   (default: 20 200)
 //   For each size, five rounds of: curl, then the updater (the tests' build, driven as the
-//   process tests drive it) downloading the package. The updater reports its own transfer
-//   time in its log; curl its average speed. Peak RSS is the whole process's (wait4).
+//   process tests drive it) downloading the package of a signed offer. The updater reports
+//   in its log its own transfer time (request to last byte written, as curl counts) and the
+//   time its signature check took; curl its average speed. Peak RSS is the whole process's
+//   (wait4).
 
 #include "bench/bench_report.h"
+#include "tests/upgrader/package_fixtures.h"
+#include "upgrader/package_signature.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -86,7 +90,7 @@ QByteArray readFile(const QString& path) {
 // Serves the package from its file in 64 KB pieces, and the version reply.
 class PackageServer {
 public:
-    PackageServer(const QString& packagePath, qint64 size)
+    PackageServer(const QString& packagePath, qint64 size, const QByteArray& signature)
         : m_path(QFile::encodeName(packagePath).toStdString()) {
         m_server.Get("/pkg/lumarc.zip", [this, size](const httplib::Request&,
                                                      httplib::Response& res) {
@@ -101,10 +105,11 @@ public:
                     return got > 0 && sink.write(block.data(), static_cast<size_t>(got));
                 });
         });
-        m_server.Get("/updata/soft_admin/ck.asp",
-                     [this](const httplib::Request&, httplib::Response& res) {
-                         res.set_content(baseUrl() + "/pkg/lumarc.zip|u|2.0|lumarc|", "text/plain");
-                     });
+        m_server.Get("/updata/soft_admin/ck.asp", [this, signature](const httplib::Request&,
+                                                                    httplib::Response& res) {
+            res.set_content(baseUrl() + "/pkg/lumarc.zip|u|2.0|lumarc|" + signature.toStdString(),
+                            "text/plain");
+        });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
@@ -145,7 +150,9 @@ SizeResult benchSize(int megabytes) {
             f.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 4));
         }
     }
-    PackageServer server(package, size);
+    const auto signature = upgrader::signPackage(
+        package, QStringLiteral("2.0"), QStringLiteral("lumarc"), testpackages::testSecretKey());
+    PackageServer server(package, size, signature ? signature->toBase64() : QByteArray());
     const QString url =
         QString::fromStdString(server.baseUrl()) + QStringLiteral("/pkg/lumarc.zip");
 
@@ -155,10 +162,13 @@ SizeResult benchSize(int megabytes) {
     QFile::copy(QStringLiteral(UPGRADER_FOR_TESTS), upgrader);
     QFile::setPermissions(upgrader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    std::vector<double> curlMBps, updaterMBps;
+    std::vector<double> curlMBps, updaterMBps, verifyMBps;
     long curlRss = 0, updaterRss = 0;
-    const QRegularExpression downloaded(QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms"));
-    for (int round = 0; round < 5; ++round) {
+    const QRegularExpression downloaded(
+        QStringLiteral("downloaded (\\d+) bytes in (\\d+) ms[^\\n]*"));
+    const QRegularExpression verified(QStringLiteral("verified (\\d+) bytes in (\\d+) ms"));
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
+    for (int round = 0; round < (qEnvironmentVariableIsSet("BENCH_ROUNDS") ? rounds : 5); ++round) {
         const ChildRun curl = runChild(
             {"/usr/bin/curl", "-s", "-o",
              QFile::encodeName(dir.filePath(QStringLiteral("curl.bin"))).toStdString(), "-w",
@@ -184,16 +194,25 @@ SizeResult benchSize(int megabytes) {
                         readFile(errFile).constData());
             return {};
         }
-        updaterMBps.push_back(double(size) / 1048576.0 / (match.captured(2).toDouble() / 1000.0));
+        std::fprintf(stderr, "%d MB round %d: curl %s MB/s, updater %s\n", megabytes, round,
+                     qPrintable(QString::number(curlMBps.back(), 'f', 1)),
+                     qPrintable(match.captured(0)));
+        updaterMBps.push_back(double(size) / 1048576.0 /
+                              (std::max(1.0, match.captured(2).toDouble()) / 1000.0));
+        const auto check = verified.match(QString::fromUtf8(readFile(errFile)));
+        if (check.hasMatch())
+            verifyMBps.push_back(double(size) / 1048576.0 /
+                                 (std::max(1.0, check.captured(2).toDouble()) / 1000.0));
         updaterRss = std::max(updaterRss, run.peakRssKb);
     }
     const double curlSpeed = bench::median(curlMBps);
     const double updaterSpeed = bench::median(updaterMBps);
     std::printf(
         "%4d MB  curl %7.1f MB/s (peak RSS %5.1f MB)   updater %7.1f MB/s (peak RSS %5.1f MB)"
-        "   ratio %.2f\n",
+        "   ratio %.2f   signature check %7.1f MB/s\n",
         megabytes, curlSpeed, curlRss / 1024.0, updaterSpeed, updaterRss / 1024.0,
-        curlSpeed > 0 ? updaterSpeed / curlSpeed : 0.0);
+        curlSpeed > 0 ? updaterSpeed / curlSpeed : 0.0,
+        verifyMBps.empty() ? 0.0 : bench::median(verifyMBps));
     std::fflush(stdout);
     return {curlSpeed, updaterSpeed, curlRss / 1024.0, updaterRss / 1024.0};
 }

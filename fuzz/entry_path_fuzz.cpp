@@ -3,6 +3,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "platform/gbk_codec.h"
+#include "update/install_swap.h"
 #include "upgrader/package_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(!part.contains(u':'), "no drive or stream prefix");
         fuzz::require(!part.contains(u'/') && !part.contains(u'\\'), "no separator in a level");
     }
-    upgrader::isDatabasePath(*path);
+    update::isKeptPath(*path);
     return 0;
 }

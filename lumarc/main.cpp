@@ -1,25 +1,41 @@
 #include "lumarc/core/app_context.h"
+#include "lumarc/core/web_service_base.h"
 #include "lumarc/shell/main_window.h"
 #include "lumarc/shell/process_objects.h"
 #include "lumarc/shell/startup.h"
+#include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/process.h"
 #include "platform/screen_message_boxes.h"
 #include "platform/single_instance.h"
+#include "platform/web_engine_start.h"
+#include "update/update_check.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (const auto answered = platform::answerHelpOrVersion(
+            argc, argv, QStringLiteral("lumarc"), QString::fromUtf8(shell::kCommandLineHelp)))
+        return *answered;
+    platform::prepareWebEngineStart();
     QApplication app(argc, argv);
+    QIcon icon(QStringLiteral(":/icons/256/lumarc.png"));
+    icon.addFile(QStringLiteral(":/icons/48/lumarc.png"));
+    QApplication::setWindowIcon(icon); // the main window's too
+    platform::useChineseInterface(app);
+    platform::setUpWebEngine();
 
     shell::ProcessObjects objects;
     platform::ScreenMessageBoxes messages;
     core::AppContext context(messages);
-    context.programDir = platform::programDirectory();
-    context.webServiceBase = QStringLiteral(LUMARC_WEB_SERVICE_BASE);
+    context.setDataLocation(core::settleDataLocation(platform::programDirectory()));
+    context.webServiceBase = core::webServiceBase(
+        qEnvironmentVariable(core::kWebServiceEnvironment), context.settingsPath(),
+        QStringLiteral(LUMARC_WEB_SERVICE_BASE));
     context.defaultUpdateUrl = QStringLiteral(LUMARC_UPDATE_URL);
     context.openExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
@@ -28,6 +44,7 @@ int main(int argc, char* argv[]) {
     const auto steps = shell::defaultStartupSteps(context, guard, [&] {
         window = std::make_unique<shell::MainWindow>(context, objects);
         window->show();
+        return window.get();
     });
     if (shell::runStartup(context, steps) != shell::StartupOutcome::OpenedMainWindow)
         return 0;

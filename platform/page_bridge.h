@@ -49,6 +49,18 @@ struct ElementSearch {
     QList<FoundElement> found;
 };
 
+// The form a field belongs to and what it says about itself, for telling a registration form
+// from a login, search or newsletter form. Fields of one form share the key; all fields outside
+// any form share one more.
+struct FormGroup {
+    QString key;
+    QStringList heading;    // its headings and the heading before it
+    QStringList buttons;    // the texts of its buttons
+    QStringList links;      // the texts of its links and of those right after it
+    QStringList checks;     // the captions of its check boxes
+    QString attributes;     // its id, name, class and action
+};
+
 // A visible, enabled form field and the texts around it that say what it is for.
 struct FormField {
     QString tagName;
@@ -58,10 +70,15 @@ struct FormField {
     QString placeholder;
     QString ariaLabel;
     QString title;
-    QString label;            // its label element (by for, or by nesting), or aria-labelledby
-    QString cellBefore;       // the table cell before the field's cell
-    QString cellAfter;        // and the one after it
-    QString before;           // the text right before it
+    QString label;      // its label element (by for, or by nesting), or aria-labelledby
+    QString cellBefore; // the table cell before the field's cell
+    QString cellAfter;  // and the one after it
+    QString before;     // the text right before it
+    QString after;      // the text right after it, up to the next field
+    QString value;      // a radio button's value
+    QString autocomplete;
+    QStringList options; // a select's option texts by index; empty for an option asking to choose
+    FormGroup form;
     QStringList frameOrigins; // the frames it lies in, outermost first; empty: the page
 };
 

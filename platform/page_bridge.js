@@ -393,8 +393,224 @@
             cellBefore: cellBeside(el, false),
             cellAfter: cellBeside(el, true),
             before: textBefore(el),
+            after: textAfter(el),
+            value: el.tagName === 'INPUT' && el.type === 'radio' ? el.value : '',
+            autocomplete: (el.getAttribute('autocomplete') || '').trim().toLowerCase(),
+            options: el.tagName === 'SELECT' ? optionTexts(el) : [],
             frameOrigins: origins,
         };
+    }
+
+    // The text right after the field up to the next form field: a radio button's or a check
+    // box's caption often follows it without a label element.
+    function textAfter(el) {
+        let node = el;
+        for (let depth = 0; node && depth < 2; ++depth, node = node.parentElement) {
+            let text = '';
+            for (let s = node.nextSibling; s; s = s.nextSibling) {
+                if (s.nodeType === Node.ELEMENT_NODE &&
+                    (isFormElement(s) || s.querySelector('input, select, textarea')))
+                    break;
+                const piece = s.nodeType === Node.TEXT_NODE ? s.textContent : textOf(s);
+                text = text + ' ' + (piece || '').replace(/\s+/g, ' ').trim();
+                if (text.trim().length > 40)
+                    break;
+            }
+            if (text.trim() !== '')
+                return text.trim().slice(0, 40);
+        }
+        return '';
+    }
+
+    // A select's option texts by index; an option that only asks to choose (no value, or
+    // disabled) as the empty text, so that nothing can match it.
+    function optionTexts(select) {
+        const texts = [];
+        for (const option of select.options) {
+            if (texts.length >= 1000)
+                break;
+            const placeholder = option.disabled ||
+                (option.hasAttribute('value') && option.value.trim() === '');
+            texts.push(placeholder ? '' : textOf(option));
+        }
+        return texts;
+    }
+
+    // What a user presses to send a form: buttons, and links that run a script instead of
+    // going somewhere.
+    function isButtonLike(el) {
+        if (el.tagName === 'BUTTON')
+            return true;
+        if (el.tagName === 'INPUT')
+            return ['submit', 'button', 'image'].includes(el.type);
+        if (el.getAttribute('role') === 'button')
+            return true;
+        if (el.tagName !== 'A')
+            return false;
+        const href = (el.getAttribute('href') || '').trim();
+        return href === '' || href.startsWith('#') || /^javascript:/i.test(href) ||
+            el.hasAttribute('onclick');
+    }
+
+    // The words of a file name: "/img/btn_register.gif" gives "btn register".
+    function fileWords(src) {
+        const file = (src || '').split(/[?#]/)[0].split('/').pop() || '';
+        return file.replace(/\.[a-z0-9]+$/i, '').replace(/[^a-z0-9]+/gi, ' ').trim();
+    }
+
+    function buttonText(el) {
+        if (el.tagName === 'INPUT') {
+            return el.type === 'image' ? (el.alt || el.title || fileWords(el.getAttribute('src')))
+                : (el.value || el.title || '');
+        }
+        const text = textOf(el);
+        if (text)
+            return text.slice(0, 40);
+        const image = el.querySelector('img');
+        return image ? (image.alt || image.title || fileWords(image.getAttribute('src')))
+            : (el.title || '');
+    }
+
+    const headingSelector = 'h1, h2, h3, h4, h5, h6, legend, caption';
+
+    function isHeading(el) {
+        if (el.matches(headingSelector))
+            return true;
+        // Headings drawn with styles: a short text in an element that its class calls a title.
+        const marks = (el.getAttribute('class') || '') + ' ' + el.id;
+        return /title|(^|[^a-z])tit([^a-z]|$)/i.test(marks) && textOf(el).length <= 30 &&
+            !el.querySelector('input, select, textarea');
+    }
+
+    // The nearest heading before an element in document order: a few elements back at most,
+    // and never past another form's fields.
+    function headingBefore(el) {
+        const doc = el.ownerDocument;
+        const walker = doc.createTreeWalker(doc.body || doc, NodeFilter.SHOW_ELEMENT);
+        walker.currentNode = el;
+        for (let steps = 0; steps < 40 && walker.previousNode(); ++steps) {
+            const node = walker.currentNode;
+            if (node.contains(el))
+                continue;
+            if (node.tagName === 'FORM' || (isFormElement(node) && node.type !== 'hidden'))
+                break;
+            if (isHeading(node) && textOf(node) !== '')
+                return textOf(node).slice(0, 60);
+        }
+        return '';
+    }
+
+    function checkBoxText(el) {
+        return (el.labels && el.labels.length ? labelText(el.labels[0]) : textAfter(el))
+            .slice(0, 60);
+    }
+
+    function distinct(texts, max) {
+        return [...new Set(texts.filter((t) => t))].slice(0, max);
+    }
+
+    // What a form says about itself: its headings, buttons, links, check box captions and
+    // attributes. `form` null stands for all fields outside any form, whose surroundings are
+    // the heading before the first of them and the buttons after it.
+    function formContext(form, firstField) {
+        const doc = (form || firstField).ownerDocument;
+        if (!form) {
+            const buttons = [];
+            const walker = doc.createTreeWalker(doc.body || doc, NodeFilter.SHOW_ELEMENT);
+            walker.currentNode = firstField;
+            while (buttons.length < 4 && walker.nextNode()) {
+                const node = walker.currentNode;
+                if (isButtonLike(node) && !node.closest('form') && isVisible(node))
+                    buttons.push(buttonText(node));
+            }
+            const checks = [];
+            for (const box of doc.querySelectorAll('input[type=checkbox]')) {
+                if (!box.form && isVisible(box))
+                    checks.push(checkBoxText(box));
+            }
+            return {
+                heading: distinct([headingBefore(firstField)], 3),
+                buttons: distinct(buttons, 8),
+                links: [],
+                checks: distinct(checks, 8),
+                attributes: '',
+            };
+        }
+        const inside = Array.from(form.querySelectorAll(headingSelector), textOf);
+        const buttons = [];
+        const links = [];
+        const around = [form];
+        for (let s = form.nextElementSibling; s && around.length < 3; s = s.nextElementSibling) {
+            if (s.tagName === 'FORM' || s.querySelector('form'))
+                break;
+            around.push(s);
+        }
+        // A link is read with the short text around it: "已有帐号？<a>登录</a>".
+        const linkText = (a) => {
+            const parent = a.parentElement;
+            const text = parent && parent !== form ? textOf(parent) : '';
+            return text && text.length <= 40 ? text : textOf(a).slice(0, 40);
+        };
+        for (const part of around) {
+            for (const el of part.querySelectorAll('button, input, a, [role=button]')) {
+                if (!isVisible(el))
+                    continue;
+                if (isButtonLike(el))
+                    (part === form ? buttons : links).push(buttonText(el));
+                else if (el.tagName === 'A')
+                    links.push(linkText(el));
+            }
+        }
+        // Read through the prototypes: a field named "id" or "elements" shadows the form's own.
+        const elements = formElements.call(form);
+        for (const el of elements) {
+            if (el.type === 'submit' || el.type === 'image' || el.tagName === 'BUTTON')
+                buttons.push(buttonText(el));
+        }
+        const checks = [];
+        for (const el of elements) {
+            if (el.type === 'checkbox' && isVisible(el))
+                checks.push(checkBoxText(el));
+        }
+        return {
+            heading: distinct(inside.slice(0, 2).concat([headingBefore(form)]), 3),
+            buttons: distinct(buttons, 8),
+            links: distinct(links, 12),
+            checks: distinct(checks, 8),
+            attributes: [attributeOf(form, 'id'), attributeOf(form, 'name'),
+                         attributeOf(form, 'class'), ownAction(form)]
+                .join(' ').replace(/\s+/g, ' ').trim(),
+        };
+    }
+
+    const formElements = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'elements').get;
+
+    function attributeOf(el, name) {
+        return Element.prototype.getAttribute.call(el, name) || '';
+    }
+
+    // Where the form is sent, when that tells it from the page's other forms: many pages send
+    // every form back to themselves.
+    function ownAction(form) {
+        const doc = form.ownerDocument;
+        const action = attributeOf(form, 'action').split(/[?#]/)[0];
+        const path = doc.defaultView ? doc.defaultView.location.pathname : '';
+        if (action === '' || action.split('/').pop() === path.split('/').pop())
+            return '';
+        for (const other of doc.forms) {
+            if (other !== form && attributeOf(other, 'action').split(/[?#]/)[0] === action)
+                return '';
+        }
+        return action;
+    }
+
+    function isVisible(el) {
+        const box = el.getBoundingClientRect();
+        if (box.width === 0 && box.height === 0)
+            return false;
+        const view = el.ownerDocument.defaultView;
+        const style = view ? view.getComputedStyle(el) : null;
+        return !!style && style.visibility !== 'hidden' && style.display !== 'none';
     }
 
     // --- lookups -----------------------------------------------------------------------------
@@ -625,17 +841,46 @@
     const hiddenInputTypes = ['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'file',
                               'range', 'color'];
 
-    // The visible, enabled fields of a document and its frames, in document order.
+    // Documents this instance lists fields of: the page's own is 0, frames it reaches into
+    // get the next numbers, so that their forms' keys differ from the page's.
+    let documentCounter = 0;
+    const documentNumbers = new WeakMap();
+
+    function documentNumber(doc) {
+        if (doc === document)
+            return 0;
+        if (!documentNumbers.has(doc))
+            documentNumbers.set(doc, ++documentCounter);
+        return documentNumbers.get(doc);
+    }
+
+    // The visible, enabled fields of a document and its frames, in document order, each with
+    // the form it belongs to: fields of one form share its key and context, and all fields of
+    // the document outside any form make one more group. Keys carry the instance's token and
+    // the document, so lists of several frames never mix groups.
     function fieldsOf(doc, origins) {
         const fields = [];
         const frames = [];
+        const groups = new Map();
+        const number = documentNumber(doc);
+        const prefix = token + ':' + (number ? 'd' + number + '.' : '');
+        let formsOutsideList = 0; // forms in shadow roots are not among doc.forms
         walk(doc, (el) => {
             if (!isFormElement(el))
                 return false;
             if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
                 return false;
-            if (isShown(el))
-                fields.push(describeField(el, origins));
+            if (!isShown(el))
+                return false;
+            const field = describeField(el, origins);
+            const form = el.form;
+            if (!groups.has(form)) {
+                const index = form ? Array.prototype.indexOf.call(doc.forms, form) : -1;
+                const key = !form ? 'none' : index >= 0 ? 'f' + index : 's' + (++formsOutsideList);
+                groups.set(form, Object.assign({key: prefix + key}, formContext(form, el)));
+            }
+            field.form = groups.get(form);
+            fields.push(field);
             return false;
         }, frames);
         return fieldsOfFrames(frames, 0, fields, origins);
@@ -715,7 +960,8 @@
             })();
         },
 
-        // The page's visible, enabled form fields that a script can fill, in document order.
+        // The page's visible, enabled form fields that a script can fill, in document order,
+        // with the form each belongs to; then those of its frames.
         describeFields() {
             return then(documentReady(), () => fieldsOf(document, []));
         },

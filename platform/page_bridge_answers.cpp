@@ -64,6 +64,16 @@ ElementSearch elementSearchOf(const QVariant& answer) {
     return search;
 }
 
+namespace {
+
+FormGroup formGroupOf(const QVariant& answer) {
+    const QVariantMap m = mapOf(answer);
+    return {textOf(m, "key"),    textsOf(m, "heading"), textsOf(m, "buttons"),
+            textsOf(m, "links"), textsOf(m, "checks"),  textOf(m, "attributes")};
+}
+
+} // namespace
+
 QList<FormField> formFieldsOf(const QVariant& answer) {
     QList<FormField> fields;
     for (const QVariant& item : answer.toList()) {
@@ -71,7 +81,9 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
         fields.append({textOf(m, "tagName"), textOf(m, "type"), textOf(m, "name"), textOf(m, "id"),
                        textOf(m, "placeholder"), textOf(m, "ariaLabel"), textOf(m, "title"),
                        textOf(m, "label"), textOf(m, "cellBefore"), textOf(m, "cellAfter"),
-                       textOf(m, "before"), textsOf(m, "frameOrigins")});
+                       textOf(m, "before"), textOf(m, "after"), textOf(m, "value"),
+                       textOf(m, "autocomplete"), textsOf(m, "options"),
+                       formGroupOf(m.value(QStringLiteral("form"))), textsOf(m, "frameOrigins")});
     }
     return fields;
 }

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QtGlobal>
 
@@ -43,6 +45,10 @@ QString homeLockDirectory() {
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/lumarc");
 }
 
+constexpr int kAskWaitMs = 2000;
+const QByteArray kShowRequest = QByteArrayLiteral("show");
+constexpr qint64 kMaxRequestBytes = 64;
+
 QString lockDirectory() {
     const QString runtime = runtimeDirectory();
     return runtime.isEmpty() ? homeLockDirectory() : runtime;
@@ -73,9 +79,48 @@ QString fileNameFor(const QString& name) {
            QStringLiteral(".lock");
 }
 
+// One try at the lock file `path`; `fd` is set when the lock is taken, `problem` when the file
+// cannot be made or locked.
+struct LockAttempt {
+    SingleInstanceGuard::LockState state = SingleInstanceGuard::LockState::Unavailable;
+    int fd = -1;
+    QString problem;
+};
+
+LockAttempt tryLock(const QString& path) {
+    LockAttempt attempt;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        attempt.problem =
+            QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        return attempt;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            attempt.state = SingleInstanceGuard::LockState::HeldElsewhere;
+        else
+            attempt.problem = QStringLiteral("cannot lock %1: %2")
+                                  .arg(path, QString::fromLocal8Bit(strerror(error)));
+        return attempt;
+    }
+    attempt.state = SingleInstanceGuard::LockState::Acquired;
+    attempt.fd = fd;
+    return attempt;
+}
+
 } // namespace
 
+SingleInstanceGuard::SingleInstanceGuard() = default;
+
 SingleInstanceGuard::~SingleInstanceGuard() {
+    m_server.reset(); // removes the socket while the lock still proves it ours
     if (m_fd >= 0)
         ::close(m_fd); // closing the last descriptor drops the lock
 }
@@ -88,43 +133,93 @@ QString SingleInstanceGuard::lockFilePath(const QString& name) {
 SingleInstanceGuard::LockState SingleInstanceGuard::lock(const QString& name) {
     if (m_fd >= 0)
         return LockState::Acquired;
+    const auto take = [this, &name](const QString& directory) {
+        m_lockPath = directory + QLatin1Char('/') + fileNameFor(name);
+        LockAttempt attempt = tryLock(m_lockPath);
+        m_fd = attempt.fd;
+        return attempt;
+    };
     const QString runtime = runtimeDirectory();
-    const QString directory = runtime.isEmpty() ? homeLockDirectory() : runtime;
+    if (!runtime.isEmpty()) {
+        const LockAttempt attempt = take(runtime);
+        if (attempt.state != LockState::Unavailable)
+            return attempt.state;
+        // A runtime folder of ours that cannot be written (mounted or made read-only): every
+        // copy then meets in the cache folder, as it does without a runtime folder.
+        qCWarning(lcPlatform, "single-instance lock: %s; using the cache folder",
+                  qUtf8Printable(attempt.problem));
+    }
+    const QString directory = homeLockDirectory();
     if (directory.isEmpty()) {
         qCWarning(lcPlatform, "single-instance lock: no runtime or cache directory");
         return LockState::Unavailable;
     }
-    if (runtime.isEmpty()) {
-        const QString problem = prepareHomeDirectory(directory);
-        if (!problem.isEmpty()) {
-            qCWarning(lcPlatform, "single-instance lock: %s", qUtf8Printable(problem));
-            return LockState::Unavailable;
-        }
+    if (const QString problem = prepareHomeDirectory(directory); !problem.isEmpty()) {
+        qCWarning(lcPlatform, "single-instance lock: %s", qUtf8Printable(problem));
+        return LockState::Unavailable;
     }
+    const LockAttempt attempt = take(directory);
+    if (attempt.state == LockState::Unavailable)
+        qCWarning(lcPlatform, "single-instance lock: %s", qUtf8Printable(attempt.problem));
+    return attempt.state;
+}
 
-    const QString path = directory + QLatin1Char('/') + fileNameFor(name);
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        qCWarning(lcPlatform, "single-instance lock: cannot open %s: %s", qUtf8Printable(path),
-                  strerror(errno));
-        return LockState::Unavailable;
+QString SingleInstanceGuard::socketPath() const {
+    QString path = m_lockPath;
+    path.chop(int(std::strlen(".lock")));
+    return path + QStringLiteral(".socket");
+}
+
+bool SingleInstanceGuard::listen(std::function<void()> onShowRequest) {
+    if (m_fd < 0 || m_server)
+        return m_server != nullptr;
+    const QString path = socketPath();
+    // The folder is the user's own and closed to others, so only the user can connect.
+    auto server = std::make_unique<QLocalServer>();
+    // Holding the lock proves that no other copy listens: a socket left behind is stale.
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        qCWarning(lcPlatform, "single-instance lock: cannot listen on %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(server->errorString()));
+        return false;
     }
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            return LockState::HeldElsewhere;
-        qCWarning(lcPlatform, "single-instance lock: cannot lock %s: %s", qUtf8Printable(path),
-                  strerror(error));
-        return LockState::Unavailable;
+    QLocalServer* raw = server.get();
+    QObject::connect(raw, &QLocalServer::newConnection, raw, [raw, onShowRequest] {
+        while (QLocalSocket* socket = raw->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, onShowRequest] {
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() > kMaxRequestBytes)
+                        socket->abort();
+                    return;
+                }
+                const QByteArray request = socket->readLine(kMaxRequestBytes).trimmed();
+                socket->disconnectFromServer();
+                if (request == kShowRequest)
+                    onShowRequest();
+            });
+        }
+    });
+    m_server = std::move(server);
+    return true;
+}
+
+bool SingleInstanceGuard::askHolderToShow() const {
+    if (m_lockPath.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(kAskWaitMs)) {
+        qCWarning(lcPlatform, "single-instance lock: the running copy does not listen: %s",
+                  qUtf8Printable(socket.errorString()));
+        return false;
     }
-    m_fd = fd;
-    return LockState::Acquired;
+    socket.write(QByteArray(kShowRequest + '\n'));
+    const bool sent = socket.waitForBytesWritten(kAskWaitMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kAskWaitMs);
+    return sent;
 }
 
 bool SingleInstanceGuard::acquire(const QString& name) {

@@ -27,6 +27,7 @@ platform::Result<PublishReport> publishTree(const PublishOptions& options) {
     content.reserved = {siteDataFile(), updateReplyFile(), QLatin1String(kTreeMarkerFile)};
     content.pages = servicePages(siteData->siteCount);
     content.pagesDir = options.pagesDir;
+    content.replaceForeign = options.replaceForeign;
 
     PublishReport report;
     report.siteCount = siteData->siteCount;

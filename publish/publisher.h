@@ -13,7 +13,8 @@ namespace publish {
 struct PublishOptions {
     QString databasePath;
     QString outDir;
-    QString pagesDir; // extra pages copied into the tree; empty: none
+    QString pagesDir;            // extra pages copied into the tree; empty: none
+    bool replaceForeign = false; // drop files a person put into the previous tree
     std::optional<UpdateOffer> update;
 };
 

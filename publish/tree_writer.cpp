@@ -6,7 +6,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,6 +47,82 @@ platform::Status writeFiles(const QDir& root, const TreeFiles& files) {
             return written;
     }
     return platform::success();
+}
+
+// The marker file names every file the run wrote, so that the next run knows which files a
+// person put into the tree.
+const QByteArray kMarkerText =
+    QByteArrayLiteral("Written by lumarc-publish; replaced as a whole on each run.\n");
+const QByteArray kWrittenListHeader =
+    QByteArrayLiteral("Files it wrote (paths percent-encoded), one per line:");
+
+// The files under `root` by their relative paths; a link counts as a file, folders do not.
+QStringList filesUnder(const QString& root) {
+    QStringList files;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!entry.isDir() || entry.isSymLink())
+            files << base.relativeFilePath(entry.filePath());
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray markerFor(const QStringList& written) {
+    QByteArray text = kMarkerText + kWrittenListHeader + '\n';
+    for (const QString& path : written)
+        text += path.toUtf8().toPercentEncoding("/") + '\n';
+    return text;
+}
+
+// What the marker of `tree` lists; nothing when it lists nothing (a tree published by an
+// older lumarc-publish).
+std::optional<QSet<QString>> writtenBefore(const QString& tree) {
+    QFile marker(QDir(tree).filePath(QLatin1String(kTreeMarkerFile)));
+    if (!marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = marker.readAll().split('\n');
+    const qsizetype header = lines.indexOf(kWrittenListHeader);
+    if (header < 0)
+        return std::nullopt;
+    QSet<QString> written;
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            written.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(lines[i])));
+    }
+    return written;
+}
+
+// The files of the published `tree` that lumarc-publish did not write. A tree whose marker
+// lists nothing counts as written by this run where this run writes the same paths.
+QStringList foreignFiles(const QString& tree, const TreeContent& content) {
+    const std::optional<QSet<QString>> written = writtenBefore(tree);
+    const auto writtenNow = [&](const QString& relative) {
+        return content.replies.count(relative) != 0 || content.pages.count(relative) != 0 ||
+               content.reserved.contains(relative) ||
+               (!content.pagesDir.isEmpty() &&
+                QFileInfo(QDir(content.pagesDir).filePath(relative)).isFile());
+    };
+    QStringList foreign;
+    for (const QString& relative : filesUnder(tree)) {
+        if (relative == QLatin1String(kTreeMarkerFile))
+            continue;
+        if (written ? !written->contains(relative) : !writtenNow(relative))
+            foreign << relative;
+    }
+    return foreign;
+}
+
+// "a, b, c and 4 more"
+QString listOf(const QStringList& files) {
+    constexpr int kShown = 20;
+    QString text = files.mid(0, kShown).join(QStringLiteral(", "));
+    if (files.size() > kShown)
+        text += QStringLiteral(" and %1 more").arg(files.size() - kShown);
+    return text;
 }
 
 bool insideOrSame(const QString& path, const QString& folder) {
@@ -171,6 +250,16 @@ platform::Status replaceTree(const QString& outDir, const TreeContent& content,
                                                  "write; give a new or empty folder, or one it "
                                                  "published to before")
                                       .arg(out));
+        const QStringList foreign = foreignFiles(out, content);
+        if (!foreign.isEmpty() && !content.replaceForeign)
+            return platform::fail(
+                QStringLiteral("\"%1\" holds files that lumarc-publish did not write: %2. Put them "
+                               "into a --pages folder to publish them with the tree, or give "
+                               "--replace-foreign to drop them")
+                    .arg(out, listOf(foreign)));
+        if (!foreign.isEmpty())
+            warnings << QStringLiteral("dropped files that lumarc-publish did not write: %1")
+                            .arg(listOf(foreign));
     }
 
     const QString parent = outInfo.absolutePath();
@@ -204,7 +293,7 @@ platform::Status replaceTree(const QString& outDir, const TreeContent& content,
         written = writeFiles(root, content.replies);
     if (written)
         written = writeDurably(root.filePath(QLatin1String(kTreeMarkerFile)),
-                               "Written by lumarc-publish; replaced as a whole on each run.\n");
+                               markerFor(filesUnder(staging.path())));
     if (!written)
         return written;
     makeReadable(staging.path());
@@ -214,6 +303,17 @@ platform::Status replaceTree(const QString& outDir, const TreeContent& content,
     if (platform::Status swapped = swapIn(staging.path(), out, replacing, previous); !swapped)
         return swapped;
     syncFolder(parent);
+    // A file put into the old tree while this run wrote the new one is not removed with it.
+    if (!previous.isEmpty() && !content.replaceForeign) {
+        const QStringList added = foreignFiles(previous, content);
+        if (!added.isEmpty()) {
+            warnings << QStringLiteral("the previous tree stays in \"%1\": it holds files that "
+                                       "lumarc-publish did not write: %2")
+                            .arg(previous, listOf(added));
+            staging.setAutoRemove(false);
+            return platform::success();
+        }
+    }
     if (!previous.isEmpty() && !QDir(previous).removeRecursively())
         warnings
             << QStringLiteral("the previous tree stays in \"%1\"; remove it by hand").arg(previous);

@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  # Qt's own Chinese texts (standard buttons, edit menus) and the engine's zh-CN locale.
+  qt6-translations-l10n libqt6webengine6-data
   libsqlite3-dev sqlite3
   libminizip-dev zlib1g-dev
   libsodium-dev
@@ -17,6 +19,9 @@ packages=(
   fonts-noto-cjk
   xvfb xauth
   libx11-dev
+  # The install target and the package: icons drawn from the SVG, the desktop entry's and the
+  # metainfo's checks, the package's computed dependencies.
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 for group in "$@"; do
   case "$group" in

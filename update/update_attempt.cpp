@@ -2,6 +2,9 @@
 
 #include "platform/ini_file.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace update {
@@ -15,35 +18,78 @@ QString dayText(const QDate& day) {
     return day.toString(Qt::ISODate);
 }
 
+// Where a note lives: Config.ini's section Config, or the program directory's section of
+// the state file (named by a digest, since a path need not fit GBK or a section name).
+struct NotePlace {
+    QString file;
+    QString section;
+};
+
+NotePlace settingsPlace(const QString& programDir) {
+    return {settingsFilePath(programDir), key(kSettingsSection)};
+}
+
+NotePlace statePlace(const QString& programDir) {
+    const QByteArray digest =
+        QCryptographicHash::hash(QDir::cleanPath(programDir).toUtf8(), QCryptographicHash::Sha256);
+    return {attemptStateFilePath(), QString::fromLatin1(digest.toHex().left(32))};
+}
+
+bool writeNote(const NotePlace& place, const QString& version, const QString& date) {
+    platform::IniFile ini(place.file);
+    return ini.write(place.section, key(kTriedVersionKey), version) &&
+           ini.write(place.section, key(kTriedDateKey), date);
+}
+
+bool clearNote(const NotePlace& place) {
+    platform::IniFile ini(place.file);
+    // A missing note needs no write; the file is not created for it.
+    if (ini.read(place.section, key(kTriedDateKey), QString()).isEmpty())
+        return true;
+    return ini.write(place.section, key(kTriedDateKey), QString());
+}
+
+bool notedToday(const NotePlace& place, const QString& version, const QDate& today) {
+    const platform::IniFile ini(place.file);
+    return ini.read(place.section, key(kTriedVersionKey), QString()) == version &&
+           ini.read(place.section, key(kTriedDateKey), QString()) == dayText(today);
+}
+
 } // namespace
 
+QString attemptStateFilePath() {
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir(base).filePath(QStringLiteral("lumarc/update-tries.ini"));
+}
+
 bool recordUpdateAttempt(const QString& programDir, const QString& version, const QDate& today) {
-    platform::IniFile ini(settingsFilePath(programDir));
-    const QString section = key(kSettingsSection);
-    return ini.write(section, key(kTriedVersionKey), version) &&
-           ini.write(section, key(kTriedDateKey), dayText(today));
+    if (writeNote(settingsPlace(programDir), version, dayText(today)))
+        return true;
+    const NotePlace state = statePlace(programDir);
+    const QString folder = QFileInfo(state.file).path();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return writeNote(state, version, dayText(today));
 }
 
 bool clearUpdateAttempt(const QString& programDir) {
-    platform::IniFile ini(settingsFilePath(programDir));
-    const QString section = key(kSettingsSection);
-    // A missing note needs no write; the file is not created for it.
-    if (ini.read(section, key(kTriedDateKey), QString()).isEmpty())
-        return true;
-    return ini.write(section, key(kTriedDateKey), QString());
+    const bool settingsCleared = clearNote(settingsPlace(programDir));
+    const bool stateCleared = clearNote(statePlace(programDir));
+    return settingsCleared && stateCleared;
 }
 
 bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check,
                      const QDate& today) {
     if (!check.newerOffered || !check.info)
         return false;
-    if (qEnvironmentVariable(kTriedVersionVariable) == check.info->newVersion)
+    const QString& offered = check.info->newVersion;
+    if (qEnvironmentVariable(kTriedVersionVariable) == offered)
         return false;
-    const platform::IniFile ini(settingsFilePath(programDir));
-    const QString section = key(kSettingsSection);
-    const QString triedVersion = ini.read(section, key(kTriedVersionKey), QString());
-    const QString triedDate = ini.read(section, key(kTriedDateKey), QString());
-    return !(triedVersion == check.info->newVersion && triedDate == dayText(today));
+    return !notedToday(settingsPlace(programDir), offered, today) &&
+           !notedToday(statePlace(programDir), offered, today);
 }
 
 } // namespace update

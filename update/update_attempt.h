@@ -14,20 +14,25 @@ namespace update {
 inline constexpr auto kTriedVersionKey = "TryVer";
 inline constexpr auto kTriedDateKey = "TryDate";
 
-// Set by the updater for the main program it starts after a failed try, holding the offered
-// version: that start does not hand over again even when the settings file could not take
-// the note (a read-only file would otherwise send the two programs back and forth).
+// Set by the updater for every main program it starts, holding the offered version: that
+// start does not hand over again even when no note could be written anywhere.
 inline constexpr auto kTriedVersionVariable = "LUMARC_UPDATE_TRIED";
 
-// Notes a try of `version` on `today`. Answers whether the note was written.
+// Where the note goes when the program directory's settings cannot be written (a read-only
+// Config.ini or program directory): a small file in the user's state folder,
+// $XDG_STATE_HOME/lumarc (~/.local/state/lumarc), one section per program directory.
+QString attemptStateFilePath();
+
+// Notes a try of `version` on `today`, in Config.ini or else in the state file. Answers
+// whether the note was written somewhere.
 bool recordUpdateAttempt(const QString& programDir, const QString& version, const QDate& today);
 
-// Forgets the note, so that the next start offers the update again.
+// Forgets the note (in both places), so that the next start offers the update again.
 bool clearUpdateAttempt(const QString& programDir);
 
 // Whether the main program hands over for the offer of `check`: a newer version is offered,
 // it is not the version whose try was noted today, and this process was not started by the
-// updater after a failed try of it.
+// updater for that version.
 bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check, const QDate& today);
 
 } // namespace update

@@ -1,5 +1,6 @@
 #include "update/update_check.h"
 
+#include "lumarc_version.h"
 #include "platform/gbk_codec.h"
 #include "platform/http_get.h"
 #include "platform/ini_file.h"
@@ -12,6 +13,9 @@
 #include <locale.h>
 
 namespace update {
+
+const char kDefaultVersion[] = LUMARC_VERSION;
+
 namespace {
 
 QString key(const char* name) {

@@ -35,7 +35,9 @@ struct UpdateCheckResult {
 
 inline constexpr auto kSettingsFileName = "Config.ini";
 inline constexpr auto kSettingsSection = "Config";
-inline constexpr auto kDefaultVersion = "1.0";
+// The installed version while Config.ini holds no "Ver": this build's own version
+// (LUMARC_VERSION), "1.0" as the original's default.
+extern const char kDefaultVersion[];
 inline constexpr auto kDefaultToken = "tavrinoskelp";
 // A check that gets no answer in this time counts as "no newer version": a server that
 // accepts and never answers must not keep the program from starting.

@@ -2,6 +2,7 @@
 // The public key goes into the build (LUMARC_UPDATE_PUBLIC_KEY); the signature goes into
 // the update server's reply as its fifth "|" field.
 
+#include "lumarc_version.h"
 #include "upgrader/package_signature.h"
 
 #include <QByteArray>
@@ -23,12 +24,23 @@ constexpr auto kUsage =
     "      Makes a new Ed25519 key pair, writes the secret key to SECRET_FILE (mode 0600,\n"
     "      never over an existing file) and prints the public key in Base64: the value of\n"
     "      the build setting LUMARC_UPDATE_PUBLIC_KEY.\n"
-    "  lumarc-sign sign SECRET_FILE PACKAGE\n"
-    "      Prints the Base64 signature of PACKAGE: the fifth \"|\" field of the update\n"
-    "      server's reply for that package.\n"
-    "  lumarc-sign --help\n"
+    "  lumarc-sign sign SECRET_FILE VERSION PROGRAM PACKAGE\n"
+    "      Prints the Base64 signature of PACKAGE offered as VERSION of PROGRAM: the fifth\n"
+    "      \"|\" field of the update server's reply, whose third and fourth fields must be\n"
+    "      VERSION and PROGRAM exactly as given here.\n"
+    "  lumarc-sign --help | -h\n"
     "      Shows this text.\n"
-    "Signatures are Ed25519ph (libsodium's multi-part signing) over the package's bytes.\n";
+    "  lumarc-sign --version\n"
+    "      Shows the version.\n"
+    "Signatures are Ed25519ph (libsodium's multi-part signing) over\n"
+    "\"lumarc-update-v1\\n\" VERSION \"\\n\" PROGRAM \"\\n\" (UTF-8) followed by the package's "
+    "bytes.\n";
+
+constexpr auto kOldFormMessage =
+    "lumarc-sign: \"sign\" now takes the offered version and program name:\n"
+    "  lumarc-sign sign SECRET_FILE VERSION PROGRAM PACKAGE\n"
+    "The signature covers them with the package, so a package cannot be offered again under\n"
+    "another version or program; signatures of the package alone are no longer accepted.\n";
 
 int usageError() {
     std::fputs(kUsage, stderr);
@@ -63,7 +75,13 @@ int keygen(const char* secretFile) {
     return 0;
 }
 
-int sign(const char* secretFile, const char* package) {
+int sign(const char* secretFile, const char* version, const char* program, const char* package) {
+    const QString versionText = QString::fromLocal8Bit(version);
+    const QString programText = QString::fromLocal8Bit(program);
+    if (versionText.isEmpty() || programText.isEmpty()) {
+        std::fputs("lumarc-sign: VERSION and PROGRAM must not be empty\n", stderr);
+        return 2;
+    }
     QFile file(QFile::decodeName(secretFile));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "lumarc-sign: cannot read %s\n", secretFile);
@@ -80,7 +98,8 @@ int sign(const char* secretFile, const char* package) {
         std::fprintf(stderr, "lumarc-sign: %s holds no secret key\n", secretFile);
         return 1;
     }
-    const auto signature = upgrader::signPackage(QFile::decodeName(package), decoded.decoded);
+    const auto signature = upgrader::signPackage(QFile::decodeName(package), versionText,
+                                                 programText, decoded.decoded);
     decoded.decoded.fill('\0');
     if (!signature) {
         std::fprintf(stderr, "lumarc-sign: cannot read %s\n", package);
@@ -97,9 +116,17 @@ int main(int argc, char* argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("lumarc-sign " LUMARC_VERSION);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "keygen") == 0)
         return keygen(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "sign") == 0)
-        return sign(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "sign") == 0) {
+        std::fputs(kOldFormMessage, stderr);
+        return 2;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "sign") == 0)
+        return sign(argv[2], argv[3], argv[4], argv[5]);
     return usageError();
 }

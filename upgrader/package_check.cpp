@@ -1,5 +1,6 @@
 #include "upgrader/package_check.h"
 
+#include "update/install_swap.h"
 #include "upgrader/upgrader_log.h"
 #include "upgrader/zip_reader.h"
 
@@ -72,7 +73,7 @@ platform::Result<PackageEntry> readEntry(const ZipReader& zip) {
     if (const auto kind = readKind(info, entry); !kind)
         return platform::fail(kind.reason());
     entry.size = entry.directory ? 0 : info.uncompressed_size;
-    entry.skipped = isDatabasePath(entry.parts);
+    entry.skipped = update::isKeptPath(entry.parts);
     entry.modified = storedTime(info.tmu_date);
     return entry;
 }
@@ -98,21 +99,13 @@ platform::Result<QStringList> entryPath(const QString& name) {
     return parts;
 }
 
-bool isDatabasePath(const QStringList& parts) {
-    if (parts.isEmpty())
-        return false;
-    static const QStringList kNames = {
-        QStringLiteral("dat.db"),         QStringLiteral("dat.db_bak"),
-        QStringLiteral("dat.db-journal"), QStringLiteral("dat.db-wal"),
-        QStringLiteral("dat.db-shm"),
-    };
-    // Also a directory of such a name, and any case: the name must stay free for the database.
-    return kNames.contains(parts.first(), Qt::CaseInsensitive);
-}
-
 platform::Result<PackagePlan> checkPackage(const QString& archivePath,
                                            const PackageLimits& limits) {
-    ZipReader zip(archivePath);
+    const ZipReader zip(archivePath);
+    return checkPackage(zip, limits);
+}
+
+platform::Result<PackagePlan> checkPackage(const ZipReader& zip, const PackageLimits& limits) {
     if (!zip.isOpen())
         return platform::fail(QStringLiteral("not a readable zip archive"));
     unz_global_info64 global{};

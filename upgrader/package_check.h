@@ -11,6 +11,8 @@
 
 namespace upgrader {
 
+class ZipReader;
+
 // What a package may declare at most. Beyond either limit it is refused whole, before
 // anything is written.
 struct PackageLimits {
@@ -22,7 +24,8 @@ struct PackageEntry {
     QString name;      // the stored name, decoded (UTF-8 when flagged, else GBK)
     QStringList parts; // the path below the program directory, one name per level
     bool directory = false;
-    bool skipped = false; // the user's database or one of its companions: never installed
+    bool skipped = false; // the user's database, its companions or the settings file: never
+                          // installed
     quint64 size = 0;     // unpacked bytes as declared
     std::optional<unsigned> unixMode; // permission bits when the package was made on Unix
     QDateTime modified;               // the stored time; invalid when it is not a date
@@ -39,13 +42,10 @@ struct PackagePlan {
 // (any ":"), "." and ".." levels, and names with nothing left.
 platform::Result<QStringList> entryPath(const QString& name);
 
-// Whether a path (from entryPath) names the user's database or a file SQLite keeps beside it;
-// such entries are never installed, so the database is never replaced or rolled back.
-bool isDatabasePath(const QStringList& parts);
-
 // Reads the archive's directory and checks every entry before anything is written: a readable
 // zip; names as entryPath allows; no symbolic links or other special files; no encrypted
 // entries or unknown compression; within `limits`. The failure's reason names the first fault.
+platform::Result<PackagePlan> checkPackage(const ZipReader& zip, const PackageLimits& limits = {});
 platform::Result<PackagePlan> checkPackage(const QString& archivePath,
                                            const PackageLimits& limits = {});
 

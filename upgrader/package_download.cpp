@@ -18,8 +18,10 @@ namespace upgrader {
 namespace {
 
 // Bytes that Qt may hold between the socket and our reads; beyond it Qt stops reading the
-// socket, so a disk slower than the network does not pile the package up in memory.
-constexpr qint64 kReplyBufferBytes = 512 * 1024;
+// socket, so a disk slower than the network does not pile the package up in memory. Measured
+// (bench/upgrader_bench): 128 KiB keeps the network thread's chunks small and the two threads
+// in step; 512 KiB ran at half of curl's speed on 20 MB, 4 MiB slower still.
+constexpr qint64 kReplyBufferBytes = 128 * 1024;
 constexpr std::chrono::milliseconds kStopPoll{20};
 
 constexpr auto kUserAgent =
@@ -67,10 +69,11 @@ bool isWholeAnswer(QNetworkReply::NetworkError error) {
 // One transfer: the reply's blocks go to the file as they come.
 class Transfer {
 public:
-    Transfer(const QString& localPath, const ProgressCallback& onProgress, const StopFlag* stop)
-        : m_file(localPath), m_onProgress(onProgress), m_stop(stop) {}
+    Transfer(QFile& file, const ProgressCallback& onProgress, const StopFlag* stop)
+        : m_file(file), m_onProgress(onProgress), m_stop(stop) {}
 
-    DownloadError run(QNetworkReply& reply) {
+    DownloadError run(QNetworkReply& reply, const QElapsedTimer& requestClock) {
+        m_requestClock = requestClock;
         QEventLoop loop;
         QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] { readBlocks(reply); });
         QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -95,9 +98,10 @@ private:
 
     // The URL has answered: the package file is made now, as the first block arrives.
     bool openFile(const QNetworkReply& reply) {
-        if (m_file.isOpen())
+        if (m_opened)
             return true;
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (!m_file.isOpen() &&
+            !m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
             qCWarning(lcUpgrader, "cannot create %s: %s", qUtf8Printable(m_file.fileName()),
                       qUtf8Printable(m_file.errorString()));
             m_error = DownloadError::LocalFile;
@@ -106,6 +110,7 @@ private:
         const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
         m_total = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
         m_clock.start();
+        m_opened = true;
         return true;
     }
 
@@ -165,26 +170,29 @@ private:
                       static_cast<long long>(m_done), static_cast<long long>(m_total));
             return DownloadError::Read;
         }
-        m_file.close();
         if (m_file.error() != QFileDevice::NoError) {
-            qCWarning(lcUpgrader, "cannot close %s: %s", qUtf8Printable(m_file.fileName()),
+            qCWarning(lcUpgrader, "cannot write %s: %s", qUtf8Printable(m_file.fileName()),
                       qUtf8Printable(m_file.errorString()));
             return DownloadError::LocalFile;
         }
-        qCDebug(lcUpgrader, "downloaded %lld bytes in %lld ms", static_cast<long long>(m_done),
+        // Counted from the request, as curl counts its transfer time.
+        qCDebug(lcUpgrader, "downloaded %lld bytes in %lld ms (body %lld ms)",
+                static_cast<long long>(m_done), static_cast<long long>(m_requestClock.elapsed()),
                 static_cast<long long>(m_clock.elapsed()));
         return DownloadError::None;
     }
 
-    QFile m_file;
+    QFile& m_file;
     const ProgressCallback& m_onProgress;
     const StopFlag* m_stop;
     std::array<char, kReadBlockBytes> m_block{};
     QElapsedTimer m_clock;
+    QElapsedTimer m_requestClock;
     qint64 m_total = 0;
     qint64 m_done = 0;
     DownloadError m_error = DownloadError::None;
     bool m_stopped = false;
+    bool m_opened = false;
 };
 
 } // namespace
@@ -192,6 +200,19 @@ private:
 DownloadError downloadPackage(const QString& url, const QString& localPath,
                               const ProgressCallback& onProgress, const StopFlag* stop,
                               std::chrono::milliseconds stallTimeout) {
+    QFile file(localPath);
+    const DownloadError result = downloadPackage(url, file, onProgress, stop, stallTimeout);
+    file.close();
+    if (result == DownloadError::None && file.error() != QFileDevice::NoError) {
+        qCWarning(lcUpgrader, "cannot close %s: %s", qUtf8Printable(localPath),
+                  qUtf8Printable(file.errorString()));
+        return DownloadError::LocalFile;
+    }
+    return result;
+}
+
+DownloadError downloadPackage(const QString& url, QFile& file, const ProgressCallback& onProgress,
+                              const StopFlag* stop, std::chrono::milliseconds stallTimeout) {
     if (QCoreApplication::instance() == nullptr) {
         qCWarning(lcUpgrader, "a download needs a QCoreApplication");
         return DownloadError::Session;
@@ -204,11 +225,13 @@ DownloadError downloadPackage(const QString& url, const QString& localPath,
     if (stopRaised(stop))
         return DownloadError::Stopped;
 
+    QElapsedTimer requestClock;
+    requestClock.start();
     QNetworkAccessManager network;
     QNetworkReply* reply = network.get(packageRequest(target, stallTimeout));
     reply->setReadBufferSize(kReplyBufferBytes);
-    Transfer transfer(localPath, onProgress, stop);
-    const DownloadError result = transfer.run(*reply);
+    Transfer transfer(file, onProgress, stop);
+    const DownloadError result = transfer.run(*reply, requestClock);
     delete reply;
     return result;
 }

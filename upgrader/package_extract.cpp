@@ -5,14 +5,13 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <system_error>
+#include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,103 +21,116 @@ namespace fs = std::filesystem;
 namespace upgrader {
 namespace {
 
-constexpr std::size_t kCopyBlockBytes = 64 * 1024;
-constexpr auto kPartSuffix = ".lumarc-new";
+constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 
 fs::path nativePath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
-fs::path nativeName(const QString& name) {
-    return fs::path(QFile::encodeName(name).toStdString());
-}
-
-bool isInside(const fs::path& path, const fs::path& root) {
-    const auto [rootEnd, pathAt] =
-        std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    (void)pathAt;
-    return rootEnd == root.end();
-}
-
-// Closes a descriptor and removes the half-written file unless it was renamed into place.
-class PartFile {
+// A staged file: removed again unless it was written whole.
+class StagedFileWriter {
 public:
-    explicit PartFile(fs::path path) : m_path(std::move(path)) {
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    explicit StagedFileWriter(fs::path path) : m_path(std::move(path)) {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            m_errno = errno;
     }
-    ~PartFile() {
+    ~StagedFileWriter() {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_kept) {
-            std::error_code ignored;
-            fs::remove(m_path, ignored);
-        }
+        if (!m_kept)
+            ::unlink(m_path.c_str());
     }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
+    StagedFileWriter(const StagedFileWriter&) = delete;
+    StagedFileWriter& operator=(const StagedFileWriter&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
-    const fs::path& path() const { return m_path; }
+    int lastErrno() const { return m_errno; }
 
     bool writeAll(const char* data, std::size_t size) {
         while (size > 0) {
             const ssize_t wrote = ::write(m_fd, data, size);
             if (wrote < 0 && errno == EINTR)
                 continue;
-            if (wrote <= 0)
+            if (wrote <= 0) {
+                m_errno = wrote < 0 ? errno : ENOSPC;
                 return false;
+            }
             data += wrote;
             size -= static_cast<std::size_t>(wrote);
         }
         return true;
     }
 
-    // Syncs, closes and renames the file over `target`.
-    bool commit(const fs::path& target) {
+    bool finish() {
         const bool synced = ::fsync(m_fd) == 0;
+        if (!synced)
+            m_errno = errno;
         const bool closed = ::close(m_fd) == 0;
+        if (!closed && synced)
+            m_errno = errno;
         m_fd = -1;
-        if (!synced || !closed || ::rename(m_path.c_str(), target.c_str()) != 0)
-            return false;
-        m_kept = true;
-        return true;
+        m_kept = synced && closed;
+        return m_kept;
     }
 
 private:
     fs::path m_path;
     int m_fd = -1;
+    int m_errno = 0;
     bool m_kept = false;
 };
 
-class Extraction {
+class Staging {
 public:
-    Extraction(const fs::path& root, const QString& programFile, const StopFlag* stop)
-        : m_root(root), m_programFile(programFile), m_stop(stop) {}
+    Staging(const fs::path& programDir, const fs::path& staging, const QString& programFile,
+            const StopFlag* stop)
+        : m_programDir(programDir), m_staging(staging), m_programFile(programFile), m_stop(stop),
+          m_block(kCopyBlockBytes) {}
 
-    ExtractEnd run(const ZipReader& zip, const PackagePlan& plan) {
+    ExtractEnd run(const ZipReader& zip, const PackagePlan& plan, update::StagedTree& tree) {
+        std::optional<update::StagedFile> mainProgram;
         int status = unzGoToFirstFile(zip.handle());
-        for (const PackageEntry& entry : plan.entries) {
+        for (std::size_t index = 0; index < plan.entries.size(); ++index) {
+            const PackageEntry& entry = plan.entries[index];
             if (stopRaised(m_stop))
                 return ExtractEnd::Stopped;
             if (status != UNZ_OK || !sameEntry(zip, entry))
                 return failed(entry, "the archive changed since it was checked");
-            if (!entry.skipped) {
-                const ExtractEnd end =
-                    entry.directory ? makeDirectory(entry) : writeFile(zip, entry);
+            if (!entry.skipped && entry.directory) {
+                tree.directories.push_back(entry.parts);
+            } else if (!entry.skipped) {
+                const QString name = QString::number(index);
+                const ExtractEnd end = writeFile(zip, entry, m_staging / name.toStdString());
                 if (end != ExtractEnd::Complete)
                     return end;
+                update::StagedFile staged{entry.parts, name};
+                if (isMainProgram(entry))
+                    mainProgram = staged;
+                else
+                    tree.files.push_back(staged);
             }
             status = unzGoToNextFile(zip.handle());
         }
-        syncDirectories();
-        return ExtractEnd::Complete;
+        if (mainProgram)
+            tree.files.push_back(*mainProgram);
+        const int fd = ::open(m_staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return synced ? ExtractEnd::Complete : ExtractEnd::Failed;
     }
 
 private:
-    ExtractEnd failed(const PackageEntry& entry, const char* why) {
-        qCWarning(lcUpgrader, "cannot install \"%s\": %s", qUtf8Printable(entry.name), why);
-        return ExtractEnd::Failed;
+    ExtractEnd failed(const PackageEntry& entry, const char* why, int error = 0) {
+        qCWarning(lcUpgrader, "cannot stage \"%s\": %s%s%s", qUtf8Printable(entry.name), why,
+                  error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+        return error == ENOSPC || error == EDQUOT ? ExtractEnd::NoSpace : ExtractEnd::Failed;
+    }
+
+    bool isMainProgram(const PackageEntry& entry) const {
+        return entry.parts.size() == 1 && entry.parts.first() == m_programFile;
     }
 
     static bool sameEntry(const ZipReader& zip, const PackageEntry& entry) {
@@ -128,136 +140,90 @@ private:
                (entry.directory || info.uncompressed_size == entry.size);
     }
 
-    // The directory of `parts` below the root, made level by level. A level that is a link
-    // counts only when it leads to a directory inside the root.
-    std::optional<fs::path> directoryInside(const QStringList& parts) {
-        fs::path current = m_root;
-        for (const QString& part : parts) {
-            const fs::path next = current / nativeName(part);
-            std::error_code error;
-            const fs::file_status status = fs::symlink_status(next, error);
-            if (!fs::exists(status)) {
-                if (!fs::create_directory(next, error) && !fs::is_directory(next))
-                    return std::nullopt;
-                current = next;
-            } else if (fs::is_symlink(status)) {
-                const fs::path real = fs::canonical(next, error);
-                if (error || !isInside(real, m_root) || !fs::is_directory(real))
-                    return std::nullopt;
-                current = real;
-            } else if (fs::is_directory(status)) {
-                current = next;
-            } else {
-                return std::nullopt;
-            }
-        }
-        m_touched.insert(current);
-        return current;
-    }
-
-    ExtractEnd makeDirectory(const PackageEntry& entry) {
-        if (!directoryInside(entry.parts))
-            return failed(entry, "its directory cannot be made inside the program directory");
-        return ExtractEnd::Complete;
-    }
-
     // The permissions of the new file: the package's when it was made on Unix, else those of
     // the file it replaces; always writable by the owner (a read-only file is replaced and
     // stays replaceable), never set-id or writable by others.
-    unsigned fileMode(const PackageEntry& entry, const fs::path& target) const {
+    unsigned fileMode(const PackageEntry& entry) const {
         unsigned mode = 0644;
+        fs::path replaced = m_programDir;
+        for (const QString& part : entry.parts)
+            replaced /= QFile::encodeName(part).toStdString();
         struct stat old {};
         if (entry.unixMode && (*entry.unixMode & 0777u) != 0)
             mode = *entry.unixMode;
-        else if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        else if (::lstat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode))
             mode = old.st_mode;
         mode = (mode & 0755u) | 0600u;
-        if (entry.parts.size() == 1 && entry.parts.first() == m_programFile)
+        if (isMainProgram(entry))
             mode |= 0111u;
         return mode;
     }
 
-    ExtractEnd writeFile(const ZipReader& zip, const PackageEntry& entry) {
-        const auto parent = directoryInside(entry.parts.mid(0, entry.parts.size() - 1));
-        if (!parent)
-            return failed(entry, "its directory cannot be made inside the program directory");
-        const fs::path leaf = nativeName(entry.parts.last());
-        const fs::path target = *parent / leaf;
-        std::error_code error;
-        if (fs::is_directory(fs::symlink_status(target, error)))
-            return failed(entry, "a directory has its name");
-
-        PartFile part(*parent / ("." + leaf.string() + kPartSuffix));
-        if (!part.isOpen())
-            return failed(entry, "cannot create its temporary file");
+    ExtractEnd writeFile(const ZipReader& zip, const PackageEntry& entry, const fs::path& path) {
+        StagedFileWriter out(path);
+        if (!out.isOpen())
+            return failed(entry, "cannot create its staged file", out.lastErrno());
         if (unzOpenCurrentFile(zip.handle()) != UNZ_OK)
             return failed(entry, "cannot open its data");
-        std::array<char, kCopyBlockBytes> block{};
         quint64 written = 0;
         for (;;) {
             if (stopRaised(m_stop)) {
                 unzCloseCurrentFile(zip.handle());
                 return ExtractEnd::Stopped;
             }
-            const int got = unzReadCurrentFile(zip.handle(), block.data(), block.size());
+            const int got = unzReadCurrentFile(zip.handle(), m_block.data(),
+                                               static_cast<unsigned>(m_block.size()));
             if (got == 0)
                 break;
             written += got > 0 ? static_cast<quint64>(got) : 0;
-            if (got < 0 || written > entry.size ||
-                !part.writeAll(block.data(), static_cast<std::size_t>(got))) {
+            if (got < 0 || written > entry.size) {
                 unzCloseCurrentFile(zip.handle());
-                return failed(entry, "its data cannot be unpacked or written");
+                return failed(entry, "its data cannot be unpacked");
+            }
+            if (!out.writeAll(m_block.data(), static_cast<std::size_t>(got))) {
+                unzCloseCurrentFile(zip.handle());
+                return failed(entry, "cannot write it", out.lastErrno());
             }
         }
         if (unzCloseCurrentFile(zip.handle()) != UNZ_OK || written != entry.size)
             return failed(entry, "its data is damaged (checksum or length)");
 
-        ::fchmod(part.fd(), fileMode(entry, target));
+        ::fchmod(out.fd(), fileMode(entry));
         if (entry.modified.isValid()) {
             const timespec when{static_cast<time_t>(entry.modified.toSecsSinceEpoch()), 0};
             const timespec times[2] = {when, when};
-            ::futimens(part.fd(), times);
+            ::futimens(out.fd(), times);
         }
-        if (!part.commit(target))
-            return failed(entry, "cannot put it in place");
+        if (!out.finish())
+            return failed(entry, "cannot write it", out.lastErrno());
         return ExtractEnd::Complete;
     }
 
-    // The renames are durable only once their directories are synced.
-    void syncDirectories() const {
-        for (const fs::path& dir : m_touched) {
-            const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0) {
-                ::fsync(fd);
-                ::close(fd);
-            }
-        }
-    }
-
-    fs::path m_root;
+    fs::path m_programDir;
+    fs::path m_staging;
     QString m_programFile;
     const StopFlag* m_stop;
-    std::set<fs::path> m_touched;
+    std::vector<char> m_block;
 };
 
 } // namespace
 
-ExtractEnd extractPackage(const QString& archivePath, const PackagePlan& plan,
-                          const QString& destination, const QString& programFile,
-                          const StopFlag* stop) {
+ExtractEnd stagePackage(const ZipReader& zip, const PackagePlan& plan, const QString& programDir,
+                        const QString& programFile, update::StagedTree& tree,
+                        const StopFlag* stop) {
+    if (!zip.isOpen())
+        return ExtractEnd::Failed;
+    const fs::path work = nativePath(update::installWorkDirectory(programDir));
+    const fs::path staging = nativePath(update::stagingDirectory(programDir));
     std::error_code error;
-    const fs::path root = fs::canonical(nativePath(destination), error);
-    if (error || !fs::is_directory(root)) {
-        qCWarning(lcUpgrader, "no destination %s", qUtf8Printable(destination));
-        return ExtractEnd::Failed;
+    if (!fs::create_directory(work, error) || !fs::create_directory(staging, error)) {
+        qCWarning(lcUpgrader, "cannot make the staging folder %s: %s", staging.c_str(),
+                  error ? error.message().c_str() : "it exists already");
+        return error.value() == ENOSPC ? ExtractEnd::NoSpace : ExtractEnd::Failed;
     }
-    const ZipReader zip(archivePath);
-    if (!zip.isOpen()) {
-        qCWarning(lcUpgrader, "cannot open %s as a zip archive", qUtf8Printable(archivePath));
-        return ExtractEnd::Failed;
-    }
-    Extraction extraction(root, programFile, stop);
-    return extraction.run(zip, plan);
+    ::chmod(work.c_str(), 0700);
+    Staging run(nativePath(programDir), staging, programFile, stop);
+    return run.run(zip, plan, tree);
 }
 
 } // namespace upgrader

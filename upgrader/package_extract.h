@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/install_swap.h"
 #include "upgrader/package_check.h"
 #include "upgrader/stop_flag.h"
 
@@ -7,18 +8,20 @@
 
 namespace upgrader {
 
-enum class ExtractEnd { Complete, Failed, Stopped };
+class ZipReader;
 
-// Writes the entries of `plan` (from checkPackage of the same archive) below `destination`
-// in archive order; skipped entries are passed over. Each file is written under a temporary
-// name beside its target, synced and renamed into place, so a target is either the old file
-// or the new one. Levels are made one at a time and a level that is a symbolic link is used
-// only when it leads to a directory inside `destination`; no link is ever made. A file whose
-// path is `programFile` (a name directly in `destination`) is made executable. Stops at the
-// first entry that cannot be written (the ones before it stay installed) or when `stop` is
-// raised.
-ExtractEnd extractPackage(const QString& archivePath, const PackagePlan& plan,
-                          const QString& destination, const QString& programFile,
-                          const StopFlag* stop = nullptr);
+enum class ExtractEnd { Complete, Failed, NoSpace, Stopped };
+
+// Unpacks the entries of `plan` (from checkPackage of the same archive) into the staging
+// folder of `programDir`, which must not exist yet; skipped entries are passed over. Each
+// file is written under its entry's number, with the package's permissions when it was made
+// on Unix, else those of the file it will replace (never set-id or writable by others), its
+// stored time, and synced, as is the folder. A file whose path is `programFile` (a name
+// directly in the program directory) is made executable and listed last in `tree`. Nothing
+// outside the staging folder is written. On any end but Complete the caller removes the
+// work folder.
+ExtractEnd stagePackage(const ZipReader& zip, const PackagePlan& plan, const QString& programDir,
+                        const QString& programFile, update::StagedTree& tree,
+                        const StopFlag* stop = nullptr);
 
 } // namespace upgrader

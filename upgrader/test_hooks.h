@@ -28,24 +28,36 @@ public:
     }
 };
 
+[[noreturn]] inline void holdStill(const char* what, int number) {
+    std::fprintf(stderr, "paused %s %d\n", what, number);
+    std::fflush(stderr);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 // LUMARC_TEST_PRINT_MESSAGES=1 answers every box at once. LUMARC_TEST_PAUSE_AFTER_STEP=N
-// prints "paused after step N" and holds the worker there until the process is killed.
+// prints "paused after step N" and holds the worker there until the process is killed;
+// LUMARC_TEST_PAUSE_IN_SWAP=N does the same once N files of the swap are in ("paused in swap
+// N"; 0: the old files are kept aside, no new one is in yet).
 inline void install(platform::MessageBoxes*& messages, PrintedMessageBoxes& printed,
-                    std::function<void(UpdateStep)>& afterStep) {
+                    UpdateHooks& hooks) {
     if (qEnvironmentVariableIntValue("LUMARC_TEST_PRINT_MESSAGES") == 1)
         messages = &printed;
     bool ok = false;
     const int pauseAfter = qEnvironmentVariableIntValue("LUMARC_TEST_PAUSE_AFTER_STEP", &ok);
-    if (!ok)
-        return;
-    afterStep = [pauseAfter](UpdateStep step) {
-        if (static_cast<int>(step) != pauseAfter)
-            return;
-        std::fprintf(stderr, "paused after step %d\n", pauseAfter);
-        std::fflush(stderr);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-    };
+    if (ok) {
+        hooks.afterStep = [pauseAfter](UpdateStep step) {
+            if (static_cast<int>(step) == pauseAfter)
+                holdStill("after step", pauseAfter);
+        };
+    }
+    const int pauseInSwap = qEnvironmentVariableIntValue("LUMARC_TEST_PAUSE_IN_SWAP", &ok);
+    if (ok) {
+        hooks.afterSwappedFile = [pauseInSwap](int filesSwapped) {
+            if (filesSwapped == pauseInSwap)
+                holdStill("in swap", pauseInSwap);
+        };
+    }
 }
 
 } // namespace upgrader::testhooks

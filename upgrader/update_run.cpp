@@ -7,8 +7,10 @@
 #include "upgrader/package_signature.h"
 #include "upgrader/temp_files.h"
 #include "upgrader/upgrader_log.h"
+#include "upgrader/zip_reader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -76,7 +78,7 @@ const char* signatureProblem(SignatureCheck check) {
     case SignatureCheck::BadSignature:
         return "the signature is not Base64 of 64 bytes";
     case SignatureCheck::Mismatch:
-        return "the signature does not match the package";
+        return "the signature does not match this version, program name and package";
     case SignatureCheck::Unreadable:
         return "the package cannot be read";
     }
@@ -92,25 +94,39 @@ public:
         // Noted first, so that a run that fails in any way (or dies) does not bring the
         // main program back here again today.
         if (!update::recordUpdateAttempt(dir, m_job.info.newVersion, m_job.today))
-            qCWarning(lcUpgrader, "cannot note the try in the settings file");
+            qCWarning(lcUpgrader, "cannot note the try anywhere");
         if (!isPlainFileName(m_job.info.programName)) {
             qCWarning(lcUpgrader, "program name \"%s\" is not a plain file name",
                       qUtf8Printable(m_job.info.programName));
             return outcome(UpdateEnd::Refused, text(kBadOfferMessage));
         }
-        // Without a key nothing could be installed; the download would be wasted.
-        if (m_job.publicKey.trimmed().isEmpty()) {
-            qCWarning(lcUpgrader, "this build has no public key");
-            return outcome(UpdateEnd::Refused, text(kNoKeyMessage));
+        // Without a key or a well-formed signature nothing could be installed; the download
+        // would be wasted.
+        const SignatureCheck form =
+            checkSignatureForm(m_job.info.signature.toLatin1(), m_job.publicKey);
+        if (form != SignatureCheck::Valid)
+            return refuseSignature(form);
+        const update::InstallLock lock(dir);
+        if (!lock.acquired()) {
+            qCWarning(lcUpgrader, "another update is running in %s", qUtf8Printable(dir));
+            return outcome(UpdateEnd::Incomplete, text(kIncompleteMessage));
         }
+        // What an earlier run left is settled first; a swap that cannot be settled is never
+        // built upon.
+        const update::Recovery recovery = update::recoverInterruptedInstallLocked(dir);
+        if (recovery == update::Recovery::Failed || recovery == update::Recovery::Busy)
+            return outcome(UpdateEnd::Incomplete, text(kIncompleteMessage));
         const QString temp = temporaryDirectory(dir);
         if (!QFileInfo(temp).isDir())
             createDirectoryPath(temp);
         if (stepDone(UpdateStep::Prepare))
             return stopped();
 
-        const DownloadError download = downloadPackage(
-            m_job.info.packageUrl, downloadedPackagePath(m_job), m_hooks.onProgress, m_hooks.stop);
+        // From here on the package is read only through this one open file: the signature
+        // check, the entry check and the unpacking see the same bytes.
+        QFile package(downloadedPackagePath(m_job));
+        const DownloadError download =
+            downloadPackage(m_job.info.packageUrl, package, m_hooks.onProgress, m_hooks.stop);
         if (download == DownloadError::Stopped)
             return stopped();
         if (download != DownloadError::None)
@@ -118,30 +134,34 @@ public:
         if (stepDone(UpdateStep::Download))
             return stopped();
 
-        // Over any package an earlier run left here, so the one just fetched is unpacked.
-        const QString package = unpackedPackagePath(m_job);
+        QElapsedTimer clock;
+        clock.start();
+        const SignatureCheck signature =
+            verifyOpenPackage(package.handle(), m_job.info.newVersion, m_job.info.programName,
+                              m_job.info.signature.toLatin1(), m_job.publicKey);
+        if (signature != SignatureCheck::Valid) {
+            removePackages(m_job);
+            return refuseSignature(signature);
+        }
+        qCDebug(lcUpgrader, "verified %lld bytes in %lld ms",
+                static_cast<long long>(package.size()), static_cast<long long>(clock.elapsed()));
+        if (stepDone(UpdateStep::CheckSignature))
+            return stopped();
+
+        // Over any package an earlier run left here; the open file moves with its name.
+        const QString moved = unpackedPackagePath(m_job);
         std::error_code error;
-        fs::rename(nativePath(downloadedPackagePath(m_job)), nativePath(package), error);
+        fs::rename(nativePath(package.fileName()), nativePath(moved), error);
         if (error) {
-            qCWarning(lcUpgrader, "cannot move the package to %s: %s", qUtf8Printable(package),
+            qCWarning(lcUpgrader, "cannot move the package to %s: %s", qUtf8Printable(moved),
                       error.message().c_str());
             return giveUp(UpdateEnd::Incomplete, text(kIncompleteMessage));
         }
         if (stepDone(UpdateStep::MovePackage))
             return stopped();
 
-        const SignatureCheck signature =
-            verifyPackageSignature(package, m_job.info.signature.toLatin1(), m_job.publicKey);
-        if (signature != SignatureCheck::Valid) {
-            qCWarning(lcUpgrader, "package refused: %s", signatureProblem(signature));
-            const bool noKey = signature == SignatureCheck::NoPublicKey ||
-                               signature == SignatureCheck::BadPublicKey;
-            return giveUp(UpdateEnd::Refused, text(noKey ? kNoKeyMessage : kBadSignatureMessage));
-        }
-        if (stepDone(UpdateStep::CheckSignature))
-            return stopped();
-
-        const auto plan = checkPackage(package);
+        const ZipReader zip(package.handle());
+        const auto plan = checkPackage(zip);
         if (!plan) {
             qCWarning(lcUpgrader, "package refused: %s", qUtf8Printable(plan.reason()));
             return giveUp(UpdateEnd::Refused, text(kBadPackageMessage));
@@ -154,25 +174,41 @@ public:
         if (stepDone(UpdateStep::CheckPackage))
             return stopped();
 
+        update::StagedTree tree;
         const QString programFile = m_job.info.programName + platform::executableSuffix();
-        switch (extractPackage(package, *plan, dir, programFile, m_hooks.stop)) {
+        switch (stagePackage(zip, *plan, dir, programFile, tree, m_hooks.stop)) {
         case ExtractEnd::Stopped:
-            return stopped();
+            return stopped(); // the staging folder goes with the clean-up after the stop
+        case ExtractEnd::NoSpace:
+            return giveUp(UpdateEnd::Incomplete, text(kNoSpaceMessage));
         case ExtractEnd::Failed:
             return giveUp(UpdateEnd::Incomplete, text(kIncompleteMessage));
         case ExtractEnd::Complete:
             break;
         }
-        if (stepDone(UpdateStep::Extract))
+        if (stepDone(UpdateStep::Stage))
             return stopped();
 
-        removeTemporaryFiles(dir);
+        package.close();
+        removePackages(m_job);
         if (stepDone(UpdateStep::RemoveTemporaryFiles))
             return stopped();
-        removeFile(package);
-        if (stepDone(UpdateStep::DeletePackage))
+
+        switch (update::swapInStagedTree(dir, tree, m_job.settings, m_job.info,
+                                         m_hooks.afterSwappedFile)) {
+        case update::SwapEnd::Refused:
+        case update::SwapEnd::RolledBack:
+            return giveUp(UpdateEnd::Incomplete, text(kIncompleteMessage));
+        case update::SwapEnd::Failed: // the journal stays: the next start settles it
+            return outcome(UpdateEnd::Incomplete, text(kIncompleteMessage));
+        case update::SwapEnd::Swapped:
+            break;
+        }
+        if (stepDone(UpdateStep::Swap))
             return stopped();
-        update::saveUpdateSettings(dir, m_job.settings, m_job.info);
+
+        if (!update::finishInstall(dir, m_job.settings, m_job.info))
+            qCWarning(lcUpgrader, "the update's work folder could not be removed");
         if (stepDone(UpdateStep::SaveSettings))
             return stopped();
         if (!startMainProgram(m_job))
@@ -191,8 +227,17 @@ private:
 
     static UpdateOutcome stopped() { return outcome(UpdateEnd::Stopped); }
 
+    static UpdateOutcome refuseSignature(SignatureCheck check) {
+        qCWarning(lcUpgrader, "package refused: %s", signatureProblem(check));
+        const bool noKey =
+            check == SignatureCheck::NoPublicKey || check == SignatureCheck::BadPublicKey;
+        return outcome(UpdateEnd::Refused, text(noKey ? kNoKeyMessage : kBadSignatureMessage));
+    }
+
+    // Nothing of a run that ends here stays: packages, temporary and staging folders.
     UpdateOutcome giveUp(UpdateEnd end, const QString& message) {
         removePackages(m_job);
+        update::discardStaging(m_job.programDir);
         return outcome(end, message);
     }
 
@@ -235,6 +280,7 @@ void cleanUpAfterStop(const UpdateJob& job) {
         removePackages(job);
     else
         removeTemporaryFiles(job.programDir);
+    update::recoverInterruptedInstall(job.programDir);
     update::clearUpdateAttempt(job.programDir);
 }
 
@@ -250,14 +296,10 @@ bool startsMainProgramAfter(UpdateEnd end) {
 bool startMainProgram(const UpdateJob& job) {
     if (!isPlainFileName(job.info.programName))
         return false;
-    return platform::startProgram(mainProgramPath(job));
-}
-
-bool startMainProgramAfterFailure(const UpdateJob& job) {
-    // The started program inherits it: it opens instead of handing back, even when the
-    // settings file could not take the note.
+    // The started program inherits it: it opens instead of handing back, even when "Ver"
+    // or the note of the try could not be written.
     qputenv(update::kTriedVersionVariable, job.info.newVersion.toUtf8());
-    return startMainProgram(job);
+    return platform::startProgram(mainProgramPath(job));
 }
 
 } // namespace upgrader

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "update/install_swap.h"
 #include "update/update_check.h"
 #include "upgrader/package_download.h"
 #include "upgrader/stop_flag.h"
@@ -21,18 +22,19 @@ struct UpdateJob {
     QDate today;
 };
 
-// The steps of a run, in order. A run stopped after any of them leaves the user's database
-// as it was and every program file either old or new.
+// The steps of a run, in order. A run stopped or killed after any of them leaves the user's
+// database as it was and the program's files either all old or all new (the next start of
+// either program completes or rolls back an interrupted swap).
 enum class UpdateStep {
-    Prepare = 1,          // note the try, make the temporary directory
-    Download,             // the package into temp/<name>.zip
-    MovePackage,          // to <name>.zip in the program directory, over any older one
-    CheckSignature,       // the maker's signature over the package bytes
+    Prepare = 1,          // note the try, settle what an earlier run left, make temp/
+    Download,             // the package into temp/<name>.zip, kept open from here on
+    CheckSignature,       // the maker's signature over the offer: version, program name, package
+    MovePackage,          // the verified package to <name>.zip beside the program
     CheckPackage,         // every entry's name, kind and size, and the free space
-    Extract,              // the files into the program directory, never the database
-    RemoveTemporaryFiles, // the temporary directory
-    DeletePackage,        // <name>.zip
-    SaveSettings,         // Ver, Update, Token, UpUrl
+    Stage,                // every file unpacked into the staging folder and synced
+    RemoveTemporaryFiles, // the temporary directory and the package
+    Swap,                 // the staged files renamed in, the replaced ones kept aside, journaled
+    SaveSettings,         // Ver, Update, Token, UpUrl; then the journal and old files go
     StartProgram,         // the main program
 };
 inline constexpr int kLastStep = static_cast<int>(UpdateStep::StartProgram);
@@ -40,6 +42,7 @@ inline constexpr int kLastStep = static_cast<int>(UpdateStep::StartProgram);
 struct UpdateHooks {
     ProgressCallback onProgress;               // after every block of the download
     std::function<void(UpdateStep)> afterStep; // after each step that completed
+    update::SwapFileHook afterSwappedFile;     // during the swap, after each file
     const StopFlag* stop = nullptr;
 };
 
@@ -48,7 +51,7 @@ enum class UpdateEnd {
     Stopped,        // the stop flag was raised; nothing further was started
     DownloadFailed, // nothing in the program directory changed
     Refused,        // the package (or the offer) was refused before anything was written
-    Incomplete,     // some files may be new, but "Ver" was kept, so the update is offered again
+    Incomplete,     // the old files are in place and "Ver" was kept: the update is offered again
 };
 
 struct UpdateOutcome {
@@ -76,8 +79,9 @@ bool isPlainFileName(const QString& name);
 // directory and deletes "temp.zip"; failures are ignored.
 void clearLeftovers(const QString& programDir);
 
-// After a confirmed close, once the worker has stopped: the temporary directory and the
-// package go, and the try is forgotten, so that the next start offers the update again.
+// After a confirmed close, once the worker has stopped: the temporary directory, the package
+// and the staging folder go, a swap that was cut short is settled, and the try is
+// forgotten, so that the next start offers the update again.
 void cleanUpAfterStop(const UpdateJob& job);
 
 // The whole update, on the worker's thread. It never touches the user's database.
@@ -87,11 +91,9 @@ UpdateOutcome runUpdate(const UpdateJob& job, const UpdateHooks& hooks);
 // message): a failed update must never keep the user from the program.
 bool startsMainProgramAfter(UpdateEnd end);
 
-// Starts the main program of the offer by its full path; answers whether it started.
+// Starts the main program of the offer by its full path; answers whether it started. That
+// start never hands over again for this offer, whether the run installed it or not and even
+// when no note of the try could be written.
 bool startMainProgram(const UpdateJob& job);
-
-// The same after a run that did not install: that start of the main program does not hand
-// over again for this offer.
-bool startMainProgramAfterFailure(const UpdateJob& job);
 
 } // namespace upgrader

@@ -24,10 +24,9 @@ QLabel* makePane(QStatusBar* bar, const QString& name, const char16_t* text, int
 
 } // namespace
 
-UpdaterWindow::UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages,
-                             std::function<void(UpdateStep)> afterStep, QWidget* parent)
-    : QWidget(parent), m_job(std::move(job)), m_messages(messages),
-      m_afterStep(std::move(afterStep)) {
+UpdaterWindow::UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages, UpdateHooks hooks,
+                             QWidget* parent)
+    : QWidget(parent), m_job(std::move(job)), m_messages(messages), m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("升级窗口"));
     setWindowTitle(QStringLiteral("系统升级中..."));
     setFixedSize(kClientWidth, kClientHeight);
@@ -63,9 +62,8 @@ void UpdaterWindow::begin() {
     m_messages.show(QStringLiteral("发现新版本！"));
     if (m_ended) // closed while the greeting was up
         return;
-    UpdateHooks hooks;
+    UpdateHooks hooks = m_hooks;
     hooks.onProgress = [this](const DownloadProgress& progress) { onProgress(progress); };
-    hooks.afterStep = m_afterStep;
     hooks.stop = &m_stop;
     m_worker.reset(QThread::create([this, hooks] { m_outcome = runUpdate(m_job, hooks); }));
     connect(m_worker.get(), &QThread::finished, this, &UpdaterWindow::onWorkerFinished);
@@ -105,7 +103,7 @@ void UpdaterWindow::onWorkerFinished() {
     if (!m_outcome.message.isEmpty())
         m_messages.show(m_outcome.message);
     if (startsMainProgramAfter(m_outcome.end))
-        startMainProgramAfterFailure(m_job);
+        startMainProgram(m_job);
     emit runEnded(0);
 }
 

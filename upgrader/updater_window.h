@@ -35,8 +35,9 @@ public:
     static constexpr int kClientHeight = 48;
     static constexpr int kProgressIntervalMs = 40;
 
-    UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages,
-                  std::function<void(UpdateStep)> afterStep = {}, QWidget* parent = nullptr);
+    // `hooks`: what a test build adds to the run (its progress and stop are the window's).
+    UpdaterWindow(UpdateJob job, platform::MessageBoxes& messages, UpdateHooks hooks = {},
+                  QWidget* parent = nullptr);
     ~UpdaterWindow() override;
 
     // What happens once the window stands: leftovers cleared, the greeting acknowledged, the
@@ -60,7 +61,7 @@ private:
 
     UpdateJob m_job;
     platform::MessageBoxes& m_messages;
-    std::function<void(UpdateStep)> m_afterStep;
+    UpdateHooks m_hooks;
 
     QProgressBar* m_bar = nullptr;
     QStatusBar* m_statusBar = nullptr;

@@ -11,6 +11,9 @@ namespace upgrader {
 class ZipReader {
 public:
     explicit ZipReader(const QString& path);
+    // Reads through an open file (never by its name again); the descriptor stays the
+    // caller's.
+    explicit ZipReader(int fd);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -24,6 +27,7 @@ public:
 
 private:
     unzFile m_zip = nullptr;
+    int m_fd = -1;
 };
 
 // The stored name as text: UTF-8 when the entry says so, else GBK (what Chinese Windows

@@ -23,7 +23,7 @@ QString checkUsage() {
         "with the stored company profile (nothing is submitted) and reports, per action,\n"
         "whether the element was found and holds the intended value.\n"
         "\n"
-        "  --program-dir DIR   directory holding dat.db (default: the program's directory)\n"
+        "  --program-dir DIR   directory holding dat.db (default: lumarc's own dat.db)\n"
         "  --site ID           check only this site; repeatable\n"
         "  --json              print one JSON document instead of a table\n"
         "  --timeout SECONDS   how long one page may take to load (default 30)\n"
@@ -31,7 +31,11 @@ QString checkUsage() {
         "  --max-delay SECONDS longest pause a script may make (default 5)\n"
         "  --draft URL         print a fill script drafted from the page's fields (CR LF\n"
         "                      lines; with --json each line with the text that chose it)\n"
-        "  --help              this text\n"
+        "  --shard K/N         check only the K-th of N equal parts of the sites, in id order\n"
+        "  --merge FILE...     join the --json reports of the parts into one report\n"
+        "  --show-secrets      show password values in clear (hidden as ****** otherwise)\n"
+        "  -h, --help          this text\n"
+        "  --version           the program's version\n"
         "\n"
         "Exit code: 0 every action found and filled as intended, 1 any not,\n"
         "2 bad usage or an unreadable database.\n");
@@ -47,16 +51,48 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
     const QCommandLineOption jobs(QStringLiteral("jobs"), {}, QStringLiteral("N"));
     const QCommandLineOption maxDelay(QStringLiteral("max-delay"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption draft(QStringLiteral("draft"), {}, QStringLiteral("URL"));
-    const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({programDir, site, json, timeout, jobs, maxDelay, draft, help});
+    const QCommandLineOption shard(QStringLiteral("shard"), {}, QStringLiteral("K/N"));
+    const QCommandLineOption merge(QStringLiteral("merge"));
+    const QCommandLineOption showSecrets(QStringLiteral("show-secrets"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({programDir, site, json, timeout, jobs, maxDelay, draft, shard, merge,
+                       showSecrets, help, version});
     if (!parser.parse(arguments))
         return platform::fail(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return platform::fail(
-            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
 
     CheckOptions options;
+    options.merge = parser.isSet(merge);
+    if (options.merge) {
+        // The reports to join are the arguments; nothing is checked.
+        options.mergeFiles = parser.positionalArguments();
+        if (options.mergeFiles.isEmpty())
+            return platform::fail(QStringLiteral("--merge needs one or more report files"));
+        if (parser.isSet(site) || parser.isSet(shard) || parser.isSet(draft))
+            return platform::fail(
+                QStringLiteral("--merge joins reports; it takes no --site, --shard or --draft"));
+    } else if (!parser.positionalArguments().isEmpty()) {
+        return platform::fail(
+            QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+    }
+    if (parser.isSet(shard)) {
+        const QString text = parser.value(shard);
+        const QStringList parts = text.split(QLatin1Char('/'));
+        const auto count = parts.size() == 2 ? boundedNumber(parts[1], 1, kMaxShards) : std::nullopt;
+        const auto index = count ? boundedNumber(parts[0], 1, *count) : std::nullopt;
+        if (!index)
+            return platform::fail(
+                QStringLiteral("--shard needs K/N, whole numbers with 1 <= K <= N <= %1, not \"%2\"")
+                    .arg(kMaxShards)
+                    .arg(text));
+        if (parser.isSet(draft))
+            return platform::fail(QStringLiteral("--shard splits a check; --draft checks nothing"));
+        options.shard = *index;
+        options.shardCount = *count;
+    }
     options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    options.showSecrets = parser.isSet(showSecrets);
     options.json = parser.isSet(json);
     options.programDir = parser.value(programDir);
     options.draftUrl = parser.value(draft).trimmed();

@@ -17,8 +17,16 @@ struct CheckOptions {
     int jobs = 1;            // pages checked at once
     int maxDelaySeconds = 5; // recorded pauses are shortened to this
     bool help = false;
-    QString draftUrl; // set: print a drafted script for this page instead of checking
+    bool version = false;
+    bool showSecrets = false; // passwords in clear instead of "******"
+    QString draftUrl;         // set: print a drafted script for this page instead of checking
+    int shard = 0;      // check only part `shard` (from 1) of `shardCount`; 0: every part
+    int shardCount = 0;
+    bool merge = false;     // join the JSON reports of `mergeFiles` instead of checking
+    QStringList mergeFiles;
 };
+
+inline constexpr int kMaxShards = 100000;
 
 inline constexpr int kMaxJobs = 16;
 

@@ -44,7 +44,8 @@ QString resultText(ActionResult::Outcome outcome) {
     return {};
 }
 
-std::optional<ActionCheck> actionCheck(const ActionResult& result) {
+std::optional<ActionCheck> actionCheck(const ActionResult& result,
+                                       const workbench::ProfileSource& source) {
     using Outcome = ActionResult::Outcome;
     if (!workbench::isElementOutcome(result.outcome))
         return std::nullopt;
@@ -57,7 +58,26 @@ std::optional<ActionCheck> actionCheck(const ActionResult& result) {
     check.value = result.value;
     check.ok = result.outcome == Outcome::Filled;
     check.result = resultText(result.outcome);
+    const QString& password = source.profile.password;
+    check.secret = check.type == workbench::kTypePassword ||
+                   result.action.value.contains(QStringLiteral("【密码】")) ||
+                   (!password.isEmpty() && (check.intended == password || check.value == password));
     return check;
+}
+
+QList<SiteCheck> withSecretsHidden(QList<SiteCheck> sites) {
+    const QString mask = QString::fromLatin1(kSecretMask);
+    for (SiteCheck& site : sites) {
+        for (ActionCheck& action : site.actions) {
+            if (!action.secret)
+                continue;
+            if (!action.intended.isEmpty())
+                action.intended = mask;
+            if (!action.value.isEmpty())
+                action.value = mask;
+        }
+    }
+    return sites;
 }
 
 QStringList capDelays(const QStringList& lines, int maxSeconds) {
@@ -79,48 +99,86 @@ int checkExitCode(const QList<SiteCheck>& sites) {
                                                                                               : 1;
 }
 
+QJsonObject siteJson(const SiteCheck& site) {
+    QJsonArray actions;
+    for (const ActionCheck& a : site.actions) {
+        actions.append(QJsonObject{{QStringLiteral("row"), a.row},
+                                   {QStringLiteral("name"), a.name},
+                                   {QStringLiteral("type"), a.type},
+                                   {QStringLiteral("intended"), a.intended},
+                                   {QStringLiteral("found"), a.found},
+                                   {QStringLiteral("value"), a.value},
+                                   {QStringLiteral("ok"), a.ok},
+                                   {QStringLiteral("result"), a.result}});
+    }
+    return QJsonObject{{QStringLiteral("id"), site.id},
+                       {QStringLiteral("name"), site.name},
+                       {QStringLiteral("url"), site.url},
+                       {QStringLiteral("loaded"), site.loaded},
+                       {QStringLiteral("error"), site.error},
+                       {QStringLiteral("actions"), actions}};
+}
+
+SiteCheck siteCheckOf(const QJsonObject& site) {
+    SiteCheck check;
+    check.id = site.value(QStringLiteral("id")).toInt();
+    check.name = site.value(QStringLiteral("name")).toString();
+    check.url = site.value(QStringLiteral("url")).toString();
+    check.loaded = site.value(QStringLiteral("loaded")).toBool();
+    check.error = site.value(QStringLiteral("error")).toString();
+    for (const QJsonValue& value : site.value(QStringLiteral("actions")).toArray()) {
+        const QJsonObject a = value.toObject();
+        check.actions.append({a.value(QStringLiteral("row")).toInt(),
+                              a.value(QStringLiteral("name")).toString(),
+                              a.value(QStringLiteral("type")).toString(),
+                              a.value(QStringLiteral("intended")).toString(),
+                              a.value(QStringLiteral("found")).toBool(),
+                              a.value(QStringLiteral("value")).toString(),
+                              a.value(QStringLiteral("ok")).toBool(),
+                              a.value(QStringLiteral("result")).toString()});
+    }
+    return check;
+}
+
 QByteArray reportJson(const QList<SiteCheck>& sites) {
     QJsonArray siteArray;
-    for (const SiteCheck& site : sites) {
-        QJsonArray actions;
-        for (const ActionCheck& a : site.actions) {
-            actions.append(QJsonObject{{QStringLiteral("row"), a.row},
-                                       {QStringLiteral("name"), a.name},
-                                       {QStringLiteral("type"), a.type},
-                                       {QStringLiteral("intended"), a.intended},
-                                       {QStringLiteral("found"), a.found},
-                                       {QStringLiteral("value"), a.value},
-                                       {QStringLiteral("ok"), a.ok},
-                                       {QStringLiteral("result"), a.result}});
-        }
-        siteArray.append(QJsonObject{{QStringLiteral("id"), site.id},
-                                     {QStringLiteral("name"), site.name},
-                                     {QStringLiteral("url"), site.url},
-                                     {QStringLiteral("loaded"), site.loaded},
-                                     {QStringLiteral("error"), site.error},
-                                     {QStringLiteral("actions"), actions}});
-    }
-    const QJsonObject root{{QStringLiteral("ok"), checkExitCode(sites) == 0},
-                           {QStringLiteral("sites"), siteArray}};
+    for (const SiteCheck& site : sites)
+        siteArray.append(siteJson(site));
+    return reportJson(siteArray, checkExitCode(sites));
+}
+
+QByteArray reportJson(const QJsonArray& sites, int exitCode) {
+    const QJsonObject root{{QStringLiteral("ok"), exitCode == 0},
+                           {QStringLiteral("sites"), sites}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 QByteArray draftJson(const QString& url, bool loaded, const QString& error,
-                     const QList<workbench::DraftLine>& draft) {
+                     const workbench::FormDraft& draft) {
     QJsonArray lines;
-    for (const workbench::DraftLine& d : draft) {
+    for (const workbench::DraftLine& d : draft.lines) {
         lines.append(QJsonObject{{QStringLiteral("line"), d.line},
                                  {QStringLiteral("name"), d.name},
                                  {QStringLiteral("field"), d.field},
                                  {QStringLiteral("source"), d.source},
                                  {QStringLiteral("evidence"), d.evidence}});
     }
+    QJsonArray forms;
+    for (int i = 0; i < draft.forms.size(); ++i) {
+        const workbench::FormScore& form = draft.forms.at(i);
+        forms.append(QJsonObject{{QStringLiteral("score"), form.score},
+                                 {QStringLiteral("chosen"), i == draft.chosen},
+                                 {QStringLiteral("reasons"),
+                                  QJsonArray::fromStringList(form.reasons)}});
+    }
     const QJsonObject root{
         {QStringLiteral("url"), url},
         {QStringLiteral("loaded"), loaded},
         {QStringLiteral("error"), error},
         {QStringLiteral("lines"), lines},
-        {QStringLiteral("script"), workbench::joinFillScript(workbench::draftLines(draft))}};
+        {QStringLiteral("unrecordable"), draft.unrecordable},
+        {QStringLiteral("forms"), forms},
+        {QStringLiteral("script"), workbench::joinFillScript(workbench::draftLines(draft.lines))}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

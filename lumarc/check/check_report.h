@@ -5,6 +5,8 @@
 #include "lumarc/workbench/playback.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -24,6 +26,7 @@ struct ActionCheck {
     QString value;
     bool ok = false;
     QString result;
+    bool secret = false; // a password: shown only when asked for
 };
 
 // "filled", "holds another value", "not found", "page did not answer", "line unreadable" or
@@ -46,20 +49,36 @@ struct SiteCheck {
 workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile);
 
 // The report line of a played action; nothing for pauses and rows playback passes over.
-std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result);
+// `source` tells which values are the password.
+std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result,
+                                       const workbench::ProfileSource& source);
 
 // The script's lines with every pause longer than `maxSeconds` shortened to it.
 QStringList capDelays(const QStringList& lines, int maxSeconds);
 
+inline constexpr auto kSecretMask = "******";
+
+// The sites with kSecretMask in place of every non-empty intended value and value of secret
+// actions, for output that may be pasted or stored; `ok` keeps what the real values gave.
+QList<SiteCheck> withSecretsHidden(QList<SiteCheck> sites);
+
 // 0 when every site loaded and every action was found and holds its intended value, else 1.
 int checkExitCode(const QList<SiteCheck>& sites);
 
+// {"ok", "sites": [{"id", "name", "url", "loaded", "error", "actions": [{"row", "name",
+// "type", "intended", "found", "value", "ok", "result"}]}]}
 QByteArray reportJson(const QList<SiteCheck>& sites);
+// The same document around site objects as they stand, "ok" being whether `exitCode` is 0.
+QByteArray reportJson(const QJsonArray& sites, int exitCode);
+QJsonObject siteJson(const SiteCheck& site);
+// A site object of the JSON report read back; missing members read as empty, 0 or false.
+SiteCheck siteCheckOf(const QJsonObject& site);
 QString reportTable(const QList<SiteCheck>& sites);
 // A drafted script with the text that chose each line: {"url", "loaded", "error", "lines":
-// [{"line", "name", "field", "source", "evidence"}], "script"}.
+// [{"line", "name", "field", "source", "evidence"}], "unrecordable", "forms": [{"score",
+// "chosen", "reasons"}], "script"}.
 QByteArray draftJson(const QString& url, bool loaded, const QString& error,
-                     const QList<workbench::DraftLine>& draft);
+                     const workbench::FormDraft& draft);
 
 // "[2/5] 网站名 (id 7): 6/7 ok", written while the check runs.
 QString progressLine(const SiteCheck& site, int done, int total);

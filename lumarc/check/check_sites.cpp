@@ -13,7 +13,8 @@ namespace check {
 platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
                                                       const QList<int>& ids) {
     store::DbConnection db;
-    if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
+    // The check only looks: nothing it does may change the user's catalog.
+    if (auto opened = db.openReadOnly(databasePath); !opened)
         return platform::fail(opened.reason());
     store::DbRecordSet rows = db.query(store::sql::kAllSites);
     QList<SiteToCheck> all;
@@ -58,6 +59,17 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
         chosen.append(byId.value(id));
     }
     return chosen;
+}
+
+QList<SiteToCheck> shardOf(QList<SiteToCheck> sites, int shard, int count) {
+    if (count < 1 || shard < 1 || shard > count)
+        return {};
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const SiteToCheck& a, const SiteToCheck& b) { return a.id < b.id; });
+    const qint64 total = sites.size();
+    const qint64 begin = total * (shard - 1) / count;
+    const qint64 end = total * shard / count;
+    return sites.mid(begin, end - begin);
 }
 
 } // namespace check

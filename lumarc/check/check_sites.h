@@ -23,4 +23,9 @@ struct SiteToCheck {
 platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
                                                       const QList<int>& ids);
 
+// Part `shard` (from 1) of `count` nearly equal parts of the sites in id order: the parts
+// of one list follow each other, their sizes differ by one at most, and together they hold
+// every site once. A part can be empty when there are fewer sites than parts.
+QList<SiteToCheck> shardOf(QList<SiteToCheck> sites, int shard, int count);
+
 } // namespace check

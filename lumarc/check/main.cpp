@@ -1,10 +1,15 @@
+#include "lumarc/check/check_merge.h"
 #include "lumarc/check/check_options.h"
 #include "lumarc/check/check_run.h"
 #include "lumarc/check/check_sites.h"
 #include "lumarc/check/page_draft.h"
+#include "lumarc/core/data_location.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/workbench/fill_script.h"
+#include "platform/command_line.h"
+#include "platform/interface_language.h"
 #include "platform/process.h"
+#include "platform/web_engine_start.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -21,18 +26,49 @@ int fail(const QString& message) {
     return kBadUsage;
 }
 
+// The user's own database, wherever the layout keeps it, unless a folder is named.
+QString databaseOf(const check::CheckOptions& options) {
+    return options.programDir.isEmpty()
+               ? core::chooseDataLocation(platform::programDirectory()).databasePath()
+               : platform::programFile(options.programDir,
+                                       QString::fromLatin1(core::kDatabaseFileName));
+}
+
+// Joins the reports of a check's parts and prints them as one, with the exit code of one run.
+int merge(const check::CheckOptions& options) {
+    const auto merged = check::mergeReports(options.mergeFiles);
+    if (!merged)
+        return fail(merged.reason());
+    const int exitCode = check::checkExitCode(merged->sites);
+    QTextStream out(stdout);
+    if (options.json)
+        out << QString::fromUtf8(check::reportJson(merged->siteObjects, exitCode));
+    else
+        out << check::reportTable(merged->sites);
+    return exitCode;
+}
+
 // Prints the script drafted from one page; 0 when the page loaded, 1 when not.
 int draft(QApplication& app, const check::CheckOptions& options) {
+    // Selects and radios choose by the profile's values; without a profile they are left out.
+    const QString database = databaseOf(options);
+    auto profile = profile::readCompanyProfile(database);
+    if (!profile)
+        QTextStream(stderr) << "lumarc-check: no company profile in " << database
+                            << ", selects and radio buttons are left out: " << profile.reason()
+                            << Qt::endl;
     int exitCode = 1;
-    check::PageDraft page(QUrl::fromUserInput(options.draftUrl), options.timeoutSeconds);
+    check::PageDraft page(QUrl::fromUserInput(options.draftUrl), options.timeoutSeconds,
+                          profile ? *profile : profile::CompanyProfile{});
     QObject::connect(
         &page, &check::PageDraft::finished, &app,
-        [&](bool loaded, const QString& error, const QList<workbench::DraftLine>& lines) {
+        [&](bool loaded, const QString& error, const workbench::FormDraft& drafted) {
             QTextStream out(stdout);
             if (options.json)
-                out << QString::fromUtf8(check::draftJson(options.draftUrl, loaded, error, lines));
+                out << QString::fromUtf8(
+                    check::draftJson(options.draftUrl, loaded, error, drafted));
             else if (loaded)
-                out << workbench::joinFillScript(workbench::draftLines(lines));
+                out << workbench::joinFillScript(workbench::draftLines(drafted.lines));
             if (!loaded)
                 QTextStream(stderr) << "lumarc-check: " << error << Qt::endl;
             out.flush();
@@ -57,23 +93,32 @@ int main(int argc, char* argv[]) {
         QTextStream(stdout) << check::checkUsage();
         return 0;
     }
+    if (options->version) {
+        QTextStream(stdout) << platform::versionLine(QStringLiteral("lumarc-check")) << Qt::endl;
+        return 0;
+    }
+    if (options->merge)
+        return merge(*options);
 
     // Headless unless the caller chose a display platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::prepareWebEngineStart();
     QApplication app(argc, argv);
+    // Pages see the same language as in the workbench, where the scripts were recorded.
+    platform::useChineseInterface(app);
+    platform::setUpWebEngine();
 
     if (!options->draftUrl.isEmpty())
         return draft(app, *options);
 
-    const QString dir =
-        options->programDir.isEmpty() ? platform::programDirectory() : options->programDir;
-    const QString database = platform::programFile(dir, QStringLiteral("dat.db"));
+    const QString database = databaseOf(*options);
     auto sites = check::readSitesToCheck(database, options->siteIds);
     if (!sites)
         return fail(QStringLiteral("cannot read %1: %2").arg(database, sites.reason()));
-    auto profile = profile::loadCompanyProfile(database);
+    if (options->shardCount > 0)
+        sites = check::shardOf(std::move(sites).value(), options->shard, options->shardCount);
+    auto profile = profile::readCompanyProfile(database);
     if (!profile)
         return fail(QStringLiteral("cannot read the company profile in %1: %2")
                         .arg(database, profile.reason()));
@@ -86,11 +131,13 @@ int main(int argc, char* argv[]) {
     int exitCode = 1;
     QObject::connect(&run, &check::CheckRun::finished, &app,
                      [&](const QList<check::SiteCheck>& report) {
+                         const QList<check::SiteCheck> shown =
+                             options->showSecrets ? report : check::withSecretsHidden(report);
                          QTextStream out(stdout);
                          if (options->json)
-                             out << QString::fromUtf8(check::reportJson(report));
+                             out << QString::fromUtf8(check::reportJson(shown));
                          else
-                             out << check::reportTable(report);
+                             out << check::reportTable(shown);
                          out.flush();
                          exitCode = check::checkExitCode(report);
                          app.quit();

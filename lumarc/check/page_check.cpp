@@ -29,9 +29,9 @@ PageCheck::PageCheck(SiteToCheck site, profile::CompanyProfile profile, int time
         access.answer(origin, true);
     m_playback->setFrameAccess(access);
     connect(m_playback.get(), &workbench::Playback::finished, this,
-            [this](const QList<workbench::ActionResult>& results) {
+            [this, source](const QList<workbench::ActionResult>& results) {
                 for (const workbench::ActionResult& r : results) {
-                    if (auto line = actionCheck(r))
+                    if (auto line = actionCheck(r, source))
                         m_report.actions.append(*line);
                 }
                 finish();

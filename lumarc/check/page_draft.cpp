@@ -8,9 +8,10 @@
 
 namespace check {
 
-PageDraft::PageDraft(QUrl url, int timeoutSeconds, QObject* parent)
+PageDraft::PageDraft(QUrl url, int timeoutSeconds, profile::CompanyProfile profile,
+                     QObject* parent)
     : QObject(parent), m_url(std::move(url)), m_timeoutSeconds(timeoutSeconds),
-      m_view(std::make_unique<QWebEngineView>()) {
+      m_profile(std::move(profile)), m_view(std::make_unique<QWebEngineView>()) {
     m_view->setPage(new QuietPage(m_view.get()));
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_view.get());
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -26,8 +27,9 @@ PageDraft::PageDraft(QUrl url, int timeoutSeconds, QObject* parent)
         m_bridge->describeFields([this](QList<platform::FormField> fields) {
             // Frames of another site are not drafted: nobody allowed them here.
             finish(true, {},
-                   workbench::draftScript(workbench::fieldsWithinReach(
-                       fields, workbench::originOf(m_view->url().toString()), {})));
+                   workbench::draftForm(workbench::fieldsWithinReach(
+                                            fields, workbench::originOf(m_view->url().toString()), {}),
+                                        m_profile));
         });
     });
     m_loadTimeout.setSingleShot(true);
@@ -53,8 +55,7 @@ void PageDraft::start() {
     m_view->load(m_url);
 }
 
-void PageDraft::finish(bool loaded, const QString& error,
-                       const QList<workbench::DraftLine>& draft) {
+void PageDraft::finish(bool loaded, const QString& error, const workbench::FormDraft& draft) {
     if (std::exchange(m_done, true))
         return;
     emit finished(loaded, error, draft);

@@ -4,6 +4,8 @@
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 
+#include <optional>
+
 namespace profile {
 
 QStringList splitAlternateNames(const QString& stored) {
@@ -67,7 +69,28 @@ store::Params toParams(const CompanyProfile& p) {
     };
 }
 
+// Row 企业id=1; nothing when the read ran to its end without finding it. A read that fails
+// (busy, damaged) is a failure: it says nothing about the row.
+platform::Result<std::optional<CompanyProfile>> readProfileRow(store::DbConnection& db) {
+    store::DbRecordSet rows = db.query(store::sql::kProfile);
+    if (rows.next() && rows.getInt(QStringLiteral("企业id")) == 1)
+        return std::optional<CompanyProfile>(fromRow(rows));
+    if (rows.failed())
+        return core::failed(lcProfile(), "load profile", rows.error());
+    return std::optional<CompanyProfile>();
+}
+
 } // namespace
+
+platform::Result<CompanyProfile> readCompanyProfile(const QString& databasePath) {
+    store::DbConnection db;
+    if (auto opened = db.openReadOnly(databasePath); !opened)
+        return core::failed(lcProfile(), "read profile", opened.reason());
+    auto row = readProfileRow(db);
+    if (!row)
+        return platform::fail(row.reason());
+    return row->value_or(CompanyProfile{});
+}
 
 platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
     store::DbConnection db;
@@ -77,15 +100,13 @@ platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath)
 }
 
 platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
-    {
-        store::DbRecordSet rows = db.query(store::sql::kProfile);
-        if (rows.next() && rows.getInt(QStringLiteral("企业id")) == 1)
-            return fromRow(rows);
-        // Only a read that ran to its end says the row is missing; a busy or damaged file
-        // says nothing, and recreating the row on that ground would erase the profile.
-        if (rows.failed())
-            return core::failed(lcProfile(), "load profile", rows.error());
-    }
+    // Only a read that ran to its end says the row is missing; a busy or damaged file says
+    // nothing, and recreating the row on that ground would erase the profile.
+    auto row = readProfileRow(db);
+    if (!row)
+        return platform::fail(row.reason());
+    if (*row)
+        return **row;
     // Delete and insert together, so a failure never leaves the table without its row.
     store::Transaction transaction(db);
     platform::Status done =

@@ -24,6 +24,10 @@ platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath)
 // The same on a connection that is already open.
 platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db);
 
+// Reads row 企业id=1 on a read-only connection and writes nothing: the empty profile when the
+// table has no such row. For programs that only look (lumarc-check).
+platform::Result<CompanyProfile> readCompanyProfile(const QString& databasePath);
+
 // Writes all sixteen values to row 企业id=1. A failure when the database cannot be opened, the
 // row does not exist (nothing would be stored) or the statement fails.
 platform::Status saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile);

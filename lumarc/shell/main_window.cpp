@@ -6,6 +6,7 @@
 #include "lumarc/catalog/site_editor.h"
 #include "lumarc/catalog/site_list.h"
 #include "lumarc/core/app_context.h"
+#include "lumarc/core/database_messages.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/process_objects.h"
 #include "lumarc/workbench/workbench_window.h"
@@ -64,8 +65,10 @@ MainWindow::MainWindow(const core::AppContext& context, ProcessObjects& objects,
     m_deleteSiteButton->setEnabled(false);
     catalog::refreshSiteList(m_objects.siteGrid, m_context.databasePath());
     // Said once the window is up, so that the box does not stand in for the window.
-    if (!m_profile->load(m_context.databasePath()))
-        QTimer::singleShot(0, this, [this] { tellProfileUnread(); });
+    const bool profileRead = m_profile->load(m_context.databasePath()).ok();
+    const QString problem = core::databaseStartMessage(m_context.databasePath(), profileRead);
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, this, [this, problem] { tellDatabaseProblem(problem); });
 
     // Connected last: the initial text of the site-name box is not a change.
     connect(m_siteNameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -274,8 +277,12 @@ void MainWindow::onSaveProfile() {
 }
 
 void MainWindow::tellProfileUnread() {
-    m_context.messages().show(QString::fromUtf8(kProfileUnreadMessage), QStringLiteral("信息："),
-                              platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    tellDatabaseProblem(core::databaseStartMessage(m_context.databasePath(), false));
+}
+
+void MainWindow::tellDatabaseProblem(const QString& text) {
+    m_context.messages().show(text, QStringLiteral("信息："), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Warning);
 }
 
 void MainWindow::onSiteSaved() {

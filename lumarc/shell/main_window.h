@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumarc/core/database_messages.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -41,8 +43,7 @@ public:
     static constexpr int kClientHeight = 440;
     static constexpr int kRankTimerMs = 600000;
     // Shown when the stored profile cannot be read; until it is, nothing is saved over it.
-    static constexpr const char* kProfileUnreadMessage =
-        "读取企业资料失败，数据库可能正被其他程序使用。请稍后切换到“设置企业资料”页重试。";
+    static constexpr const char* kProfileUnreadMessage = core::kDatabaseBusyMessage;
 
     MainWindow(const core::AppContext& context, ProcessObjects& objects, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -73,6 +74,7 @@ private:
     void onDeleteSite();
     void onSaveProfile();
     void tellProfileUnread();
+    void tellDatabaseProblem(const QString& text);
     void onSiteSaved();
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, const QString& siteId);

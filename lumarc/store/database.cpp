@@ -218,6 +218,14 @@ DbConnection::~DbConnection() {
 }
 
 platform::Status DbConnection::open(const QString& path, int busyTimeoutMs) {
+    return openWith(path, SQLITE_OPEN_READWRITE, busyTimeoutMs);
+}
+
+platform::Status DbConnection::openReadOnly(const QString& path, int busyTimeoutMs) {
+    return openWith(path, SQLITE_OPEN_READONLY, busyTimeoutMs);
+}
+
+platform::Status DbConnection::openWith(const QString& path, int flags, int busyTimeoutMs) {
     close();
     // SQLite would create a missing file (or open a temporary database for an empty name).
     // The check is backed by opening without SQLITE_OPEN_CREATE.
@@ -226,8 +234,8 @@ platform::Status DbConnection::open(const QString& path, int busyTimeoutMs) {
         return platform::fail(QStringLiteral("no database file at \"%1\"").arg(path));
 
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = errorText(db, rc);
         sqlite3_close_v2(db);

@@ -80,6 +80,9 @@ public:
     // Closes any held connection, then opens `path` read-write. A missing file is never
     // created: the open fails and the object stays closed.
     platform::Status open(const QString& path, int busyTimeoutMs = kWriteBusyTimeoutMs);
+    // The same, read-only: every write on the connection fails and the file stays as it is,
+    // for programs that only look (lumarc-check).
+    platform::Status openReadOnly(const QString& path, int busyTimeoutMs = kWriteBusyTimeoutMs);
     bool isOpen() const { return m_db != nullptr; }
 
     // Runs one statement with its values; true exactly when it ran without error.
@@ -97,6 +100,8 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    platform::Status openWith(const QString& path, int flags, int busyTimeoutMs);
+
     sqlite3* m_db = nullptr;
 };
 

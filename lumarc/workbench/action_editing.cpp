@@ -18,6 +18,11 @@ PreparedAction prepareAction(const QString& boxText, const QString& probedKind) 
         return {};
     QString value = pieces[1];
     value.remove(QLatin1Char(' '));
+    // A line that cannot be read back would fill something else, or nothing, at playback.
+    if (!canCarry(pieces[0], {}))
+        return {{}, QStringLiteral("无法插入动作：元素名称含空格、引号或 />")};
+    if (!canCarry({}, value))
+        return {{}, QStringLiteral("无法插入动作：值中不能有 ' 或 />")};
     return {formatFillAction(pieces[0], probedKind, value), {}};
 }
 

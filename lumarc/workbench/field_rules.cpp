@@ -31,10 +31,10 @@ const QList<FieldRule>& fieldRules() {
          anyCase(u"网址|公司网站|主页|website|homepage|home.?page|web.?site|"
                  u"(?<![a-z])url(?![a-z])|site web|strona www")},
         {QStringLiteral("邮政编码"),
-         anyCase(u"邮编|邮政编码|(?<![a-z])zip|post.?code|postal|(?<![a-z])plz(?![a-z])|"
+         anyCase(u"邮编|邮政编码|(?<![a-z])zip|post.?code|postal(?! ?address)|(?<![a-z])plz(?![a-z])|"
                  u"code postal|kod pocztowy|c[oó]digo postal")},
         {QStringLiteral("公司地址"),
-         anyCase(u"地址|address|street|stra(ss|ß)e|adresse|direcci[oó]n|(?<![a-z])adres|"
+         anyCase(u"地址|address|street|(?<![a-z])voie(?![a-z])|stra(ss|ß)e|adresse|direcci[oó]n|(?<![a-z])adres|"
                  u"(?<![a-z])ulica")},
         {QStringLiteral("公司简介"),
          anyCase(u"简介|介绍|description|(?<![a-z])about (us|the company)")},
@@ -49,10 +49,10 @@ const QList<FieldRule>& fieldRules() {
                  u"tel[eé]fono")},
         {QStringLiteral("公司名称"),
          anyCase(u"公司名称|公司全称|企业名称|单位名称|公司名|company|organi[sz]ation|"
-                 u"business.?name|soci[eé]t[eé]|empresa|(?<![a-z])firm[ay]|entreprise|firmenname")},
+                 u"business.?name|agency.?name|raison sociale|soci[eé]t[eé]|empresa|(?<![a-z])firm[ay]|entreprise|firmenname")},
         {QStringLiteral("用户名"),
          anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|"
-                 u"(?<![a-z])user(?![a-z])|member.?id|user.?id|nick.?name|昵称|pseudo|"
+                 u"(?<![a-z])user(?![a-z])|user.?id|nick.?name|昵称|pseudo|"
                  u"benutzername|nazwa u[zż]ytkownika")},
         {QStringLiteral("真实姓名"),
          anyCase(u"真实姓名|联系人|姓名|contact.?(person|name)|full.?name|your name|real.?name|"
@@ -63,15 +63,86 @@ const QList<FieldRule>& fieldRules() {
 
 const QRegularExpression& ignoredFieldPattern() {
     static const QRegularExpression ignored =
-        anyCase(u"验证码|校验码|captcha|verification|security.?code|搜索|search|"
+        anyCase(u"验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|search|"
                 u"first.?name(?! and last)|(?<!and "
                 u")last.?name|given.?name|family.?name|surname|vorname|nachname|"
-                u"pr[eé]nom|apellido|imi[eę]$|^nazwisko|birth|生日|出生|(?<![a-z])fax|传真|"
+                u"pr[eé]nom|apellido|imi[eę]\\W*$|^nazwisko|birth|生日|出生|(?<![a-z])fax|传真|"
                 u"(?<![a-z])city(?![a-z])|城市|country|国家|province|省份|coupon|promo|"
                 u"referr|推荐人|邀请码|(address|adresse|adres)\\s*(line\\s*)?[23]|street.?number|"
-                u"house.?number|suffix|credit|card|gift|corporate|ville|ciudad|miasto|stadt|(?<![a-"
+                u"house.?number|num[eé]ro de voie|suffix|credit|card|gift|corporate|ville|ciudad|miasto|stadt|(?<![a-"
                 u"z])ort(?![a-z])");
     return ignored;
+}
+
+const QList<FormSignal>& formSignals() {
+    // Register words and the words that invite a visitor to register are different things: a
+    // login form links to the registration ("免费注册"), a registration form to the login
+    // ("已有帐号？登录").
+    static const QList<FormSignal> signals_{
+        {FormPart::Heading, 3,
+         anyCase(u"注册|注冊|开户|開戶|入驻|新用户|新会员|加入|申请(帐|账)号|regist|sign.?up|"
+                 u"create.*account|new (user|member|customer|account)|(?<![a-z])join(?![a-z])|"
+                 u"open an account")},
+        {FormPart::Heading, -3,
+         anyCase(u"^(?!.*(注册|regist|sign.?up)).*(登录|登陆|登入|log.?in|sign.?in|log on)")},
+        {FormPart::Heading, -3, anyCase(u"搜索|查找|(?<![a-z])search(?![a-z])")},
+        {FormPart::Button, 3,
+         anyCase(u"注册|注冊|开户|開戶|开通|入驻|regist|sign.?up|create.*account|"
+                 u"(?<![a-z])join(?![a-z])|open (an )?account")},
+        {FormPart::Button, -3,
+         anyCase(u"^(?!.*(注册|regist|sign.?up)).*(登录|登陆|登入|log.?in|sign.?in|log on)")},
+        {FormPart::Button, -3,
+         anyCase(u"搜索|查找|(?<![a-z])search(?![a-z])|^\\W*go\\W*$|^\\W*查询\\W*$")},
+        {FormPart::Link, 2,
+         anyCase(u"已有.{0,2}(帐|账)[号户]|已是会员|已经?注册|already (have|registered|a member)")},
+        {FormPart::Link, -3,
+         anyCase(u"忘记|找回密码|forgot|lost.*password|reset.*password|trouble (signing|logging)")},
+        {FormPart::Link, -2,
+         anyCase(u"(没有|还没|無)(帐|账)[号户]|免费注册|立即注册|注册新|新用户注册|"
+                 u"don.?t have an account|not (a member|registered)|create.*account|"
+                 u"(?<![a-z])sign.?up|(?<![a-z])register(?![a-z])")},
+        {FormPart::CheckBox, -3,
+         anyCase(u"记住|自动登录|remember|keep me (signed|logged) in|stay (signed|logged) in")},
+        {FormPart::CheckBox, 1, anyCase(u"同意|已阅读|协议|条款|agree|terms|accept")},
+        {FormPart::Attributes, 2,
+         anyCase(u"regist|sign.?up|(?<![a-z])reg(?![a-z])|(?<![a-z])join(?![a-z])|"
+                 u"create.?account|new.?account|zhuce")},
+        {FormPart::Attributes, -2,
+         anyCase(u"^(?!.*(regist|sign.?up)).*(log.?in|sign.?in|log.?on|denglu)")},
+        {FormPart::Attributes, -3, anyCase(u"search|(?<![a-z])query")},
+    };
+    return signals_;
+}
+
+const QRegularExpression& searchFieldPattern() {
+    static const QRegularExpression search =
+        anyCase(u"^(q|wd|kw|s|keywords?|search|query|searchword)$|搜索|关键字|关键词|"
+                u"(?<![a-z])search(?![a-z])");
+    return search;
+}
+
+const QRegularExpression& subscriptionPattern() {
+    static const QRegularExpression subscription =
+        anyCase(u"订阅|邮件列表|newsletter|subscri|mailing.?list");
+    return subscription;
+}
+
+const QList<ChoiceRule>& choiceRules() {
+    static const QList<ChoiceRule> rules{
+        {{}, anyCase(u"出生|生日|籍贯|国籍|民族|birth|nationality|citizenship"), OptionMatch::Equal},
+        {QStringLiteral("密码提示问题"),
+         anyCase(u"提示问题|密码问题|安全问题|密保问题|question|password.?hint"),
+         OptionMatch::Equal},
+        {QStringLiteral("主营产品"),
+         anyCase(u"行业|产业|经营范围|主营|产品类别|产品分类|类目|industry|sector|"
+                 u"business.?(type|category|area)|product.?categor"),
+         OptionMatch::SharedWord},
+        {QStringLiteral("公司地址"),
+         anyCase(u"省|地区|所在地|区域|城市|地址|国家|(?<![a-z])(country|province|region|state|"
+                 u"city|location|address)(?![a-z])"),
+         OptionMatch::InValue},
+    };
+    return rules;
 }
 
 } // namespace workbench

@@ -20,4 +20,45 @@ const QList<FieldRule>& fieldRules();
 // name, a birth date, a city. A field whose deciding text matches is left out.
 const QRegularExpression& ignoredFieldPattern();
 
+// Where a form says what it is for.
+enum class FormPart { Heading, Button, Link, CheckBox, Attributes };
+
+// A word on a form that tells a registration form from a login, search or newsletter form:
+// a positive weight counts for the form holding the registration, a negative one against it.
+// Each row counts once per form, when any text of its part matches.
+struct FormSignal {
+    FormPart part;
+    int weight;
+    QRegularExpression pattern;
+};
+
+const QList<FormSignal>& formSignals();
+
+// A field that makes its form a search box, by its name, id or placeholder; the search words
+// of a button or heading are rows of formSignals().
+const QRegularExpression& searchFieldPattern();
+
+// Words of a newsletter form, in its heading, buttons, attributes or its fields' names, ids and
+// placeholders.
+const QRegularExpression& subscriptionPattern();
+
+// How a select's options, or a radio group's captions, are compared with a profile value.
+enum class OptionMatch {
+    InValue,    // the option's text occurs in the value, the earliest one wins: a province in
+                // the address
+    SharedWord, // an option's word occurs in the value or a word of the value in the option: an
+                // industry and the main products
+    Equal,      // the option's text is the value: a password question
+};
+
+// Which profile value a select or radio group chooses from, recognised from its label. A row
+// without a field marks a choice that none of the profile's values answers (a birth place).
+struct ChoiceRule {
+    QString field;
+    QRegularExpression pattern;
+    OptionMatch match;
+};
+
+const QList<ChoiceRule>& choiceRules();
+
 } // namespace workbench

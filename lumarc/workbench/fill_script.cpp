@@ -1,7 +1,5 @@
 #include "lumarc/workbench/fill_script.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 
 namespace workbench {
@@ -52,26 +50,21 @@ FillAction parseFillAction(const QString& line) {
     return {field(0), field(1), field(2)};
 }
 
-bool lineReadsBack(const QString& line) {
-    static const QRegularExpression field(QStringLiteral("^(name|type|value)='[^' =]*'$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+bool canCarry(const QString& name, const QString& value) {
+    // A double quote is refused in names too: quoted in a selector or a report, it ends the
+    // name early.
+    if (name.contains(QLatin1Char('"')))
+        return false;
+    const FillAction action{name, kTypeText, value};
+    return parseFillAction(formatFillAction(name, kTypeText, value)) == action;
+}
+
+bool isReadableLine(const QString& line) {
     const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('<')) || !trimmed.endsWith(QLatin1String("/>")))
-        return false;
-    const QString body = trimmed.mid(1, trimmed.size() - 3);
-    // The reader's body ends at the first "/>".
-    if (body.contains(QLatin1String("/>")))
-        return false;
-    const QStringList fields = body.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    static const char* const keys[] = {"name", "type", "value"};
-    if (fields.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        const QRegularExpressionMatch m = field.match(fields[i]);
-        if (!m.hasMatch() || m.captured(1).compare(QLatin1String(keys[i]), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
+    if (trimmed.isEmpty())
+        return true;
+    const FillAction action = parseFillAction(trimmed);
+    return formatFillAction(action.name, action.type, action.value) == trimmed;
 }
 
 QString joinFillScript(const QStringList& lines) {

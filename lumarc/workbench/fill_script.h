@@ -31,10 +31,12 @@ QString formatDelayAction(const QString& seconds);
 // Reads a line back. Missing markers or apostrophes give empty fields; nothing is repaired.
 FillAction parseFillAction(const QString& line);
 
-// Whether a line reads back as it was written: "<", three fields name, type and value, each
-// key='text' with no apostrophe, space or "=" in its text, and "/>". A name with a space or a
-// value with an apostrophe was cut short when it was read; such a line cannot be played.
-bool lineReadsBack(const QString& line);
+// Whether an action with this element name and value can be written as a line and read back
+// as it was: neither may hold an apostrophe, a space, "=" or "/>", and the name no quote.
+bool canCarry(const QString& name, const QString& value);
+// Whether a line reads back as what it says: it is exactly the line of the fields it gives
+// (blanks around it aside). An empty line holds no action and counts as readable.
+bool isReadableLine(const QString& line);
 
 // The stored text: each non-empty line followed by CR LF.
 QString joinFillScript(const QStringList& lines);

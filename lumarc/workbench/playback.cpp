@@ -124,7 +124,7 @@ void Playback::runAction() {
     result.line = line;
     if (line.trimmed().isEmpty()) {
         record(result);
-    } else if (!lineReadsBack(line)) {
+    } else if (!isReadableLine(line)) {
         result.outcome = Outcome::Unreadable;
         record(result);
     } else if (action.type == kTypeDelay) {

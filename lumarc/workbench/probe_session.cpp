@@ -92,11 +92,21 @@ void ProbeSession::apply(const platform::PageElement& element) {
     m_handle = element.handle;
     m_kind = elementKind(element.tagName, element.type);
     m_bridge.setHighlight(m_handle, true);
-    // A field without a name is recorded by its id; the lookups match ids as well.
+    // A field without a name is recorded by its id; the lookups match ids as well. So is one
+    // whose name no line can carry, except a radio, which is found by its name only.
     m_name = element.name.isEmpty() ? element.id : element.name;
+    if (!canCarry(m_name, {}) && m_kind != kTypeRadio && !element.id.isEmpty() &&
+        canCarry(element.id, {}))
+        m_name = element.id;
     if (m_name.isEmpty())
         return;
     setLabel(kindLabel(m_kind));
+    if (!canCarry(m_name, {})) {
+        // Whatever the box held belongs to another field.
+        emit boxTextChanged({});
+        emit unrecordable(QStringLiteral("无法记录：元素名称含空格、引号或 />"));
+        return;
+    }
 
     const QString name = m_name;
     const quint64 generation = m_generation;

@@ -45,6 +45,9 @@ signals:
     void labelChanged(const QString& label);
     // The probe writes the edit box; the user may change it afterwards.
     void boxTextChanged(const QString& text);
+    // The element under the mouse has a name that no action line can carry, and no id that
+    // would do instead; says why.
+    void unrecordable(const QString& why);
     // Every answer so far has been applied.
     void settled();
 

@@ -143,6 +143,18 @@ void SitePanel::fillAccountForm(const QStringList& userNames, const QString& pas
     m_password->setText(password);
 }
 
+void SitePanel::chooseUserName(const QString& name) {
+    const int index = name.isEmpty() ? -1 : m_userNames->findText(name, Qt::MatchExactly);
+    m_userNames->setCurrentIndex(index);
+    if (index < 0)
+        m_userNames->clearEditText();
+}
+
+QString SitePanel::chosenUserName() const {
+    const QString item = m_userNames->itemText(m_userNames->currentIndex());
+    return !item.isEmpty() && m_userNames->currentText() == item ? item : QString();
+}
+
 void SitePanel::showCurrentSite(const QString& siteName) {
     m_currentSite->setText(currentSiteText(siteName));
 }

@@ -44,6 +44,9 @@ public:
     void refreshList();
     // The profile's alternate names as the user-name choices (none chosen) and its password.
     void fillAccountForm(const QStringList& userNames, const QString& password);
+    // Makes a user name of the list the chosen one (none for a name the list does not hold).
+    void chooseUserName(const QString& name);
+    QString chosenUserName() const;
     void showCurrentSite(const QString& siteName);
     AccountDraft accountDraft(int siteId) const;
 

@@ -19,6 +19,7 @@
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
+#include "lumarc/workbench/site_page_state.h"
 #include "lumarc/workbench/site_panel.h"
 #include "lumarc/workbench/site_rows.h"
 #include "lumarc/workbench/splitter_bar.h"
@@ -27,20 +28,26 @@
 #include "platform/message_box.h"
 #include "platform/page_bridge_engine.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStringListModel>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace workbench {
 namespace {
@@ -66,9 +73,36 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     buildBrowser();
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_browser);
     m_probe = std::make_unique<ProbeSession>(*m_bridge);
-    m_playback = std::make_unique<Playback>(*m_bridge, m_links.profile, m_context.randomBelow);
+    m_playback = std::make_unique<Playback>(*m_bridge, m_links.profile,
+                                            [this](int count) { return pickUserName(count); });
     // The list shows which action runs.
     connect(m_playback.get(), &Playback::rowStarted, m_rows.get(), &ActionRows::setCursor);
+    m_sitePage = std::make_unique<SitePageState>([this] { return siteDocumentArrived(); });
+    connect(m_sitePage.get(), &SitePageState::showOpeningPage, this, [this](const QUrl& address) {
+        showLocalPage(SitePageState::openingPageHtml(address), address);
+    });
+    // The browser's own reports lead here: act once the engine has finished with them, and
+    // only for the opening they belong to.
+    connect(m_sitePage.get(), &SitePageState::loadAddress, this, [this](const QUrl& address) {
+        const quint64 opening = m_sitePage->generation();
+        QMetaObject::invokeMethod(
+            this,
+            [this, opening, address] {
+                if (opening == m_sitePage->generation())
+                    m_browser->load(address);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_sitePage.get(), &SitePageState::showFailedPage, this, [this](const QUrl& address) {
+        const quint64 opening = m_sitePage->generation();
+        QMetaObject::invokeMethod(
+            this,
+            [this, opening, address] {
+                if (opening == m_sitePage->generation())
+                    showLocalPage(SitePageState::failedPageHtml(address), address);
+            },
+            Qt::QueuedConnection);
+    });
 
     m_splitter = place(new SplitterBar(this), QStringLiteral("分隔条1"), m_panes.splitterLeft,
                        kTopRowY, 4, kTopRowHeight);
@@ -95,6 +129,9 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     connect(m_probe.get(), &ProbeSession::labelChanged, m_kindLabel, &QLabel::setText);
     connect(m_probe.get(), &ProbeSession::boxTextChanged, m_elementBox, &QLineEdit::setText);
     connect(m_playback.get(), &Playback::finished, this, &WorkbenchWindow::onPlayed);
+    connect(m_probe.get(), &ProbeSession::unrecordable, this, &WorkbenchWindow::setStatus);
+    // A double-click on the failure page tries again; the page itself runs no script.
+    qApp->installEventFilter(this);
 
     refreshSiteList();
     fillFromProfile();
@@ -102,6 +139,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
 }
 
 WorkbenchWindow::~WorkbenchWindow() {
+    qApp->removeEventFilter(this);
     m_playback->cancel();
 }
 
@@ -142,6 +180,7 @@ void WorkbenchWindow::buildBrowser() {
     connect(m_browser, &QWebEngineView::loadProgress, this, &WorkbenchWindow::onLoadProgress);
     connect(m_browser, &QWebEngineView::urlChanged, this, &WorkbenchWindow::onUrlChanged);
     connect(m_browser, &QWebEngineView::loadFinished, this, &WorkbenchWindow::onLoadFinished);
+    connect(page, &QWebEnginePage::loadingChanged, this, &WorkbenchWindow::onLoadingChanged);
     connect(page, &QWebEnginePage::newWindowRequested, this,
             &WorkbenchWindow::onNewWindowRequested);
 }
@@ -230,8 +269,12 @@ void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
     m_siteId = site->siteId;
     m_siteRowText = m_sites->rowText(row);
     m_sites->showCurrentSite(siteNameOfRowText(m_siteRowText));
+    // A name typed on another site's page is no account of this one.
+    if (m_playedSiteId != m_siteId && !m_playedName.isEmpty() &&
+        m_sites->chosenUserName() == m_playedName)
+        m_sites->chooseUserName({});
     loadFillScript(m_siteId);
-    navigate(addressToLoad(site->address));
+    m_sitePage->open(addressToLoad(site->address));
 }
 
 void WorkbenchWindow::loadFillScript(int siteId) {
@@ -243,11 +286,43 @@ void WorkbenchWindow::navigate(const QUrl& url) {
         m_browser->load(url);
 }
 
+void WorkbenchWindow::showLocalPage(const QString& html, const QUrl& address) {
+    m_browser->setHtml(html);
+    m_address->setText(address.toString());
+}
+
+bool WorkbenchWindow::siteDocumentArrived() const {
+    // The browser's current entry changes once a document has replaced the local page.
+    const QUrl shown = m_browser->history()->currentItem().url();
+    return !shown.isEmpty() && shown.scheme() != QLatin1String("data");
+}
+
+bool WorkbenchWindow::refuseActing() {
+    const QString refusal = m_sitePage->refusal();
+    if (refusal.isEmpty())
+        return false;
+    setStatus(refusal);
+    return true;
+}
+
+bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        m_sitePage->stage() == SitePageState::Stage::Failed && watched->isWidgetType() &&
+        m_browser->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_sitePage->open(m_sitePage->address());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void WorkbenchWindow::onRegister() {
     if (m_siteId == kNoSite) {
         setStatus(QStringLiteral("请双击选择要注册的网站！"));
         return;
     }
+    if (refuseActing())
+        return;
     if (m_playback->isRunning()) {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
@@ -311,7 +386,15 @@ void WorkbenchWindow::afterAccountsChanged() {
 // --- the address bar and the browser ---------------------------------------------------------
 
 void WorkbenchWindow::onBrowse() {
-    navigate(addressToLoad(m_address->text()));
+    const QUrl address = addressToLoad(m_address->text());
+    if (address.isEmpty())
+        return;
+    // Typed while the chosen site's page is not there: the site's page, from this address.
+    const SitePageState::Stage stage = m_sitePage->stage();
+    if (stage == SitePageState::Stage::Opening || stage == SitePageState::Stage::Failed)
+        m_sitePage->open(address);
+    else
+        navigate(address);
 }
 
 void WorkbenchWindow::onCopyAddress() {
@@ -330,6 +413,11 @@ void WorkbenchWindow::onLoadProgress(int progress) {
 }
 
 void WorkbenchWindow::onUrlChanged(const QUrl& url) {
+    // A local page in the site's place keeps the site's address in the box.
+    const SitePageState::Stage stage = m_sitePage->stage();
+    if (url.scheme() == QLatin1String("data") &&
+        (stage == SitePageState::Stage::Opening || stage == SitePageState::Stage::Failed))
+        return;
     m_address->setText(url.toString());
 }
 
@@ -338,6 +426,21 @@ void WorkbenchWindow::onLoadFinished(bool ok) {
         return;
     rememberVisited(m_visited, m_browser->url());
     updateCompletions();
+}
+
+void WorkbenchWindow::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    const bool local = info.url().scheme() == QLatin1String("data");
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        if (local)
+            m_sitePage->localPageLoaded();
+        else
+            m_sitePage->addressLoadEnded(true);
+    } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !local) {
+        // A server that answers with a page of its own (a 404 page, say) has given its page.
+        m_sitePage->addressLoadEnded(info.errorDomain() ==
+                                         QWebEngineLoadingInfo::HttpStatusCodeDomain &&
+                                     !info.isErrorPage());
+    }
 }
 
 void WorkbenchWindow::onNewWindowRequested(QWebEngineNewWindowRequest& request) {
@@ -387,6 +490,9 @@ void WorkbenchWindow::onProbePressed() {
 void WorkbenchWindow::onProbeMoved(QPoint globalPos) {
     if (!m_probeIcon->isDragging())
         return;
+    // Only the chosen site's own page is probed.
+    if (!m_sitePage->refusal().isEmpty())
+        return;
     // Widget pixels are CSS pixels scaled by the page's zoom; the device pixel ratio applies
     // to both alike.
     const QPointF viewPoint = m_browser->mapFromGlobal(globalPos);
@@ -426,14 +532,27 @@ void WorkbenchWindow::onSaveScript() {
 }
 
 void WorkbenchWindow::onDraft() {
+    if (refuseActing())
+        return;
     // The draft replaces the list like a loaded script; nothing is stored until "保存配置".
+    if (const int count = m_rows->count();
+        count > 0 &&
+        m_context.messages().show(QStringLiteral("替换当前的 %1 个动作？").arg(count),
+                                  QStringLiteral("信息："), platform::MessageButtons::YesNo,
+                                  platform::MessageIcon::Question) != platform::MessageAnswer::Yes)
+        return;
     QPointer<WorkbenchWindow> self(this);
-    m_bridge->describeFields([self](QList<platform::FormField> fields) {
-        if (!self)
+    const quint64 opening = m_sitePage->generation();
+    m_bridge->describeFields([self, opening](QList<platform::FormField> fields) {
+        // Fields of a page that has since given way to another site's are no draft of it.
+        if (!self || opening != self->m_sitePage->generation())
             return;
-        const QList<DraftLine> draft = draftScript(
-            fieldsWithinReach(fields, originOf(self->m_browser->url().toString()),
-                              loadFrameAccess(self->m_context.databasePath(), self->m_siteId)));
+        const QList<DraftLine> draft =
+            draftForm(fieldsWithinReach(
+                          fields, originOf(self->m_browser->url().toString()),
+                          loadFrameAccess(self->m_context.databasePath(), self->m_siteId)),
+                      self->m_links.profile())
+                .lines;
         if (draft.isEmpty()) {
             self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
             return;
@@ -444,6 +563,8 @@ void WorkbenchWindow::onDraft() {
 }
 
 void WorkbenchWindow::onPlay() {
+    if (refuseActing())
+        return;
     // One run at a time: a second press while a run waits would interleave two runs' steps.
     if (m_playback->isRunning()) {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
@@ -451,6 +572,7 @@ void WorkbenchWindow::onPlay() {
     }
     m_playback->setFrameAccess(loadFrameAccess(m_context.databasePath(), m_siteId),
                                [this](const QString& origin) { return allowFrameOrigin(origin); });
+    m_runNamePick.reset();
     m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
 }
 
@@ -471,6 +593,23 @@ bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
 void WorkbenchWindow::onPlayed(const QList<ActionResult>& results) {
     m_rows->setCursor(m_playback->firstRow());
     setStatus(playbackSummary(results));
+    // The account form offers the alternate name the run typed, so "保存" stores that account.
+    const QString userName = QStringLiteral("【用户名】");
+    const bool typed = std::any_of(results.begin(), results.end(), [&](const ActionResult& r) {
+        return r.outcome == ActionResult::Outcome::Filled && r.action.value.contains(userName);
+    });
+    if (!typed || !m_runNamePick)
+        return;
+    m_playedName = m_links.profile().alternateNames.value(*m_runNamePick);
+    m_playedSiteId = m_siteId;
+    m_sites->chooseUserName(m_playedName);
+}
+
+int WorkbenchWindow::pickUserName(int count) {
+    // One name per run: a form that asks for the user name twice gets the same one twice.
+    if (!m_runNamePick)
+        m_runNamePick = qBound(0, m_context.randomBelow(count), qMax(0, count - 1));
+    return *m_runNamePick;
 }
 
 void WorkbenchWindow::setStatus(const QString& text) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCompleter;
 class QLabel;
@@ -15,6 +16,7 @@ class QLineEdit;
 class QProgressBar;
 class QStringListModel;
 class QUrl;
+class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
 
@@ -35,6 +37,7 @@ class BindingMenu;
 class Playback;
 class ProbeIcon;
 class ProbeSession;
+class SitePageState;
 class SitePanel;
 class SplitterBar;
 struct ActionResult;
@@ -84,6 +87,11 @@ public:
     void clearProbe();
     // Every site, newest first (after the site editor saved a site).
     void refreshSiteList();
+    // Whether the chosen site's page is there, on its way, or failed.
+    SitePageState& sitePage() const { return *m_sitePage; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildAddressBar();
@@ -95,6 +103,10 @@ private:
 
     void chooseSite(int row, bool resetProbe);
     void navigate(const QUrl& url);
+    void showLocalPage(const QString& html, const QUrl& address);
+    bool siteDocumentArrived() const;
+    // Refuses, in the status line, to act on a page that is not the chosen site's.
+    bool refuseActing();
     void onRegister();
     void onAddSite();
     void onEditSite(int siteId);
@@ -109,6 +121,7 @@ private:
     void onLoadProgress(int progress);
     void onUrlChanged(const QUrl& url);
     void onLoadFinished(bool ok);
+    void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onNewWindowRequested(QWebEngineNewWindowRequest& request);
     void updateCompletions();
 
@@ -127,6 +140,7 @@ private:
     void onDraft();
     void onPlayed(const QList<ActionResult>& results);
     bool allowFrameOrigin(const QString& origin);
+    int pickUserName(int count);
     void setStatus(const QString& text);
 
     const core::AppContext& m_context;
@@ -136,6 +150,11 @@ private:
     PaneLayout m_panes = kOpenPanes;
     QStringList m_visited; // newest first
     QStringList m_catalogAddresses;
+    // The alternate user name of the current run (one for all its actions), and the name a
+    // run typed and the site it was typed for, as the account form offers it.
+    std::optional<int> m_runNamePick;
+    QString m_playedName;
+    int m_playedSiteId = -1;
 
     AddressBox* m_address = nullptr;
     QStringListModel* m_completionModel = nullptr;
@@ -153,6 +172,7 @@ private:
 
     // Destroyed in reverse order, before the browser they talk to.
     std::unique_ptr<ActionRows> m_rows;
+    std::unique_ptr<SitePageState> m_sitePage;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
     std::unique_ptr<ProbeSession> m_probe;
     std::unique_ptr<Playback> m_playback;

@@ -1,3 +1,5 @@
+#include "lumarc/profile/company_profile.h"
+#include "lumarc/workbench/fill_script.h"
 #include "lumarc/workbench/form_draft.h"
 #include "platform/page_bridge_engine.h"
 #include "tests/workbench/corpus_recorder.h"
@@ -11,12 +13,15 @@ namespace {
 
 struct ExpectedPage {
     QString file;
-    QStringList bindings; // "recorded name=profile field" of every field the draft should bind
+    // "recorded name=profile field" of every field of the registration form that the draft
+    // should bind; for a select or radio group also ":" and the action's value.
+    QStringList bindings;
 };
 
 // Written by hand from each page's fields and their labels: what a careful user binds. Fields
-// not listed (first and last names, cities, fax, captchas, card numbers) should be left out.
-const QList<ExpectedPage> kExpected{
+// not listed (first and last names, cities, fax, captchas, card numbers, the fields of login,
+// search and newsletter forms) should be left out.
+const QList<ExpectedPage> kCorpusPages{
     {"005_windstar-agentcenter_register.html",
      {"ctl00$Body$ctl00$tbAgencyName=公司名称", "ctl00$Body$ctl00$tbCompanyURL=公司网址",
       "ctl00$Body$ctl00$tbCompanyAddress=公司地址", "ctl00$Body$ctl00$tbZip=邮政编码",
@@ -24,16 +29,14 @@ const QList<ExpectedPage> kExpected{
       "ctl00$Body$ctl00$tbPassword=密码", "ctl00$Body$ctl00$tbPasswordRepeat=密码"}},
     {"006_tyreleader-pro_register.html",
      {"user_name=真实姓名", "user_adr=电子邮箱", "user_str=密码", "comp_name=公司名称",
-      "comp_phone=电话号码", "comp_web=公司网址", "comp_rue=公司地址", "comp_cp=邮政编码",
-      "email=电子邮箱"}},
+      "comp_phone=电话号码", "comp_web=公司网址", "comp_rue=公司地址", "comp_cp=邮政编码"}},
     {"007_innux_register.html",
      {"empresa=公司名称", "name=真实姓名", "telefone=电话号码", "username=用户名", "email=电子邮箱",
       "password=密码", "password2=密码"}},
     {"009_escmid_register.html",
      {"tx_escmidusermgm_profile[company]=公司名称", "tx_escmidusermgm_profile[address]=公司地址",
       "tx_escmidusermgm_profile[zip]=邮政编码", "tx_escmidusermgm_profile[telephone]=电话号码",
-      "tx_escmidusermgm_profile[email]=电子邮箱", "user=电子邮箱", "pass=密码",
-      "newsletter_sign_up[email]=电子邮箱"}},
+      "tx_escmidusermgm_profile[email]=电子邮箱"}},
     {"010_galeriajubilerska_register.html",
      {"phone=电话号码", "mail=电子邮箱", "pass1=密码", "pass2=密码", "coname=公司名称",
       "street=公司地址", "zip=邮政编码"}},
@@ -48,10 +51,8 @@ const QList<ExpectedPage> kExpected{
      {"email_address=电子邮箱", "telephone=电话号码", "postcode=邮政编码",
       "street_address=公司地址", "company=公司名称", "password=密码", "confirmation=密码"}},
     {"015_designconnected_register.html",
-     {"member_alias=用户名", "femail=电子邮箱", "member_fullname=真实姓名", "member_email=电子邮箱",
-      "password1=密码", "member_company=公司名称", "member_web=公司网址", "username=电子邮箱",
-      "password=密码", "email=电子邮箱", "email=电子邮箱", "person_name=真实姓名",
-      "person_email=电子邮箱"}},
+     {"member_alias=用户名", "member_fullname=真实姓名", "member_email=电子邮箱", "password1=密码",
+      "member_company=公司名称", "member_web=公司网址"}},
     {"016_orb-academic_register.html",
      {"username=用户名", "password=密码", "password2=密码", "email=电子邮箱",
       "confirmEmail=电子邮箱", "userUrl=公司网址", "phone=电话号码", "mailingAddress=公司地址"}},
@@ -66,7 +67,7 @@ const QList<ExpectedPage> kExpected{
       "_ctl0:CrateMainContent:addressForm:txtPostal=邮政编码",
       "_ctl0:CrateMainContent:addressForm:txtDayPhone=电话号码",
       "_ctl0:CrateMainContent:addressForm:txtEvePhone=电话号码", "txtEmail=电子邮箱",
-      "txtPassword=密码", "txtPasswordConfirm=密码", "footerEmailTxt=电子邮箱"}},
+      "txtPassword=密码", "txtPasswordConfirm=密码"}},
     {"028_wellca_register.html", {"email_address=电子邮箱", "password=密码", "confirmation=密码"}},
     {"030_cleanscapes_register.html",
      {"ctl00$MainContent$cEmail=电子邮箱", "ctl00$MainContent$cConfirmEmail=电子邮箱",
@@ -80,18 +81,104 @@ const QList<ExpectedPage> kExpected{
       "_ctl0:cphMainBody:txtPassword=密码", "_ctl0:cphMainBody:txtPassword0=密码",
       "_ctl0:cphMainBody:txtPhone=电话号码"}}};
 
+
+// Ten further saved pages, their bindings written down before the draft ever saw them.
+const QList<ExpectedPage> kFurtherCorpusPages{
+    {"001_asodao_register.html", {"username=电子邮箱"}},
+    {"003_astral-guild_register.html",
+     {"userId=用户名", "password=密码", "password2=密码", "userMail=电子邮箱",
+      "userQuestion=密码提示问题", "userAnswer=密码提示答案"}},
+    {"004_injeseoul_register.html",
+     {"user_id=用户名", "password=密码", "password1=密码", "name=真实姓名", "email=电子邮箱",
+      "homepage=公司网址", "home_address=公司地址", "home_tel=电话号码", "handphone=手机号码",
+      "comment=公司简介"}},
+    {"008_destinet_register.html",
+     {"username:utf8:ustring=用户名", "email:utf8:ustring=电子邮箱", "password:utf8:ustring=密码",
+      "confirm:utf8:ustring=密码", "postaladdress:utf8:ustring=公司地址",
+      "organisation:utf8:ustring=公司名称", "geo_location.address:utf8:ustring=公司地址",
+      "comments:utf8:ustring=公司简介"}},
+    {"013_routard_register.html",
+     {"raison=公司名称", "pseudo=用户名", "email=电子邮箱", "new_password=密码",
+      "confirm_new_password=密码", "code_postal=邮政编码"}},
+    {"020_azureva_register.html",
+     {"ContentObjectAttribute_data_user_email_7325973=电子邮箱",
+      "ContentObjectAttribute_data_user_password_7325973=密码",
+      "ContentObjectAttribute_data_user_password_confirm_7325973=密码",
+      "ContentObjectAttribute_ezstring_data_text_7325983=公司地址",
+      "ContentObjectAttribute_ezstring_data_text_7325985=邮政编码",
+      "ContentObjectAttribute_ezstring_data_text_7325988=电话号码",
+      "ContentObjectAttribute_ezstring_data_text_7325989=手机号码",
+      "ContentObjectAttribute_ezstring_data_text_7325990=电话号码"}},
+    {"023_naviny_register.html",
+     {"userlogin=用户名", "userpassword=密码", "userpassword2=密码", "form_reg_email2=电子邮箱",
+      "question=密码提示问题", "answer=密码提示答案"}},
+    {"031_northfieldlines_register.html",
+     {"addr1=公司地址", "zip=邮政编码", "phac=区号", "phex=电话号码", "email=电子邮箱",
+      "pass1=密码", "pass2=密码"}},
+    {"033_pycon_register.html",
+     {"email=电子邮箱", "email_confirm=电子邮箱", "password=密码", "password_confirm=密码"}},
+    {"036_bestbuy_register.html",
+     {"TxtEmail=电子邮箱", "TxtEmailConfirm=电子邮箱", "PwdPassword=密码", "PwdPasswordConfirm=密码",
+      "TxtPostalCode=邮政编码"}}};
+
+// Pages of our own in the manner of Chinese trade portals: a login box, a search box and a
+// newsletter form beside the registration form, fields outside any form, province and
+// industry selects, radio groups, a password question to choose.
+const QList<ExpectedPage> kOwnPages{
+    {"draft/portal.html",
+     {"reg_username=用户名", "pass1=密码", "pass2=密码", "email=电子邮箱", "company=公司名称",
+      "province=公司地址:1,北京", "address=公司地址", "industry=主营产品:3,五金工具",
+      "products=主营产品", "linkman=真实姓名", "tel1=区号", "tel2=电话号码", "tel3=分机号吗",
+      "mobile=手机号码", "zip=邮政编码", "homepage=公司网址", "intro=公司简介"}},
+    {"draft/app.html",
+     {"mobile=手机号码", "password1=密码", "password2=密码", "corpName=公司名称",
+      "provinceId=公司地址:2,北京市", "street=公司地址", "industryId=主营产品:2,五金/工具",
+      "contactName=真实姓名", "mail=电子邮箱"}},
+    {"draft/table.html",
+     {"pwd2=密码", "question=密码提示问题:2,您母亲的姓名？", "answer=密码提示答案",
+      "dwmc=公司名称", "sf=公司地址:1,北京", "dz=公司地址", "yb=邮政编码", "lxr=真实姓名",
+      "dh=电话号码", "sj=手机号码", "yx=电子邮箱", "wz=公司网址", "cp=主营产品"}}};
+
+// The profile the draft chooses options by.
+profile::CompanyProfile measuredProfile() {
+    profile::CompanyProfile p;
+    p.alternateNames = {QStringLiteral("huada2026")};
+    p.password = QStringLiteral("Hd123456");
+    p.email = QStringLiteral("sales@huada.example");
+    p.companyName = QStringLiteral("北京华达五金有限公司");
+    p.companyAddress = QStringLiteral("北京市朝阳区建国路88号");
+    p.description = QStringLiteral("专业生产五金工具。");
+    p.website = QStringLiteral("http://www.huada.example");
+    p.postcode = QStringLiteral("100022");
+    p.mainProducts = QStringLiteral("五金工具、紧固件");
+    p.realName = QStringLiteral("王伟");
+    p.mobile = QStringLiteral("13800138000");
+    p.areaCode = QStringLiteral("010");
+    p.phone = QStringLiteral("65881234");
+    p.extension = QStringLiteral("801");
+    p.passwordQuestion = QStringLiteral("您母亲的姓名？");
+    p.passwordAnswer = QStringLiteral("李梅");
+    return p;
+}
+
 } // namespace
 
-// The draft on saved registration pages that carry company or contact fields: the share of
-// expected fields it binds rightly, and the share of its lines that bind wrongly.
+// The draft on registration pages that carry company or contact fields: the share of expected
+// fields it binds rightly, and the share of its lines that bind wrongly.
 class TestDraftCorpus : public QObject {
     Q_OBJECT
 
     std::unique_ptr<workbenchtests::PageFixture> m_page;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
 
-    QList<workbench::DraftLine> draftOf(const QString& file) {
-        const QUrl url = QUrl::fromLocalFile(QDir(workbenchtests::corpusDir()).filePath(file));
+    struct Tally {
+        int expected = 0;
+        int right = 0;
+        int drafted = 0;
+        int wrong = 0;
+    };
+
+    QList<workbench::DraftLine> draftOf(const QUrl& url) {
         if (!m_page->load(url))
             return {};
         QList<platform::FormField> fields;
@@ -102,7 +189,48 @@ class TestDraftCorpus : public QObject {
         });
         if (!QTest::qWaitFor([&] { return answered; }, 5000))
             return {};
-        return workbench::draftScript(fields);
+        return workbench::draftForm(fields, measuredProfile()).lines;
+    }
+
+    // Drafts each page and counts; prints what was missed and what was bound wrongly.
+    Tally measure(const QString& title, const QList<ExpectedPage>& pages, bool ownPages) {
+        Tally tally;
+        for (const ExpectedPage& page : pages) {
+            const QUrl url = ownPages ? m_page->url(page.file)
+                                      : QUrl::fromLocalFile(
+                                            QDir(workbenchtests::corpusDir()).filePath(page.file));
+            const QList<workbench::DraftLine> draft = draftOf(url);
+            QStringList open = page.bindings;
+            QStringList wrongHere;
+            for (const workbench::DraftLine& line : draft) {
+                const workbench::FillAction action = workbench::parseFillAction(line.line);
+                QString binding = line.name + QLatin1Char('=') + line.field;
+                if (action.type == workbench::kTypeSelect || action.type == workbench::kTypeRadio)
+                    binding += QLatin1Char(':') + action.value;
+                if (open.removeOne(binding))
+                    ++tally.right;
+                else
+                    wrongHere
+                        << QStringLiteral("%1 (%2: %3)").arg(binding, line.source, line.evidence);
+            }
+            tally.expected += int(page.bindings.size());
+            tally.drafted += int(draft.size());
+            tally.wrong += int(wrongHere.size());
+            qInfo().noquote() << page.file << draft.size() << "lines;"
+                              << "missed:" << open.join(QStringLiteral(", "))
+                              << "| wrong:" << wrongHere.join(QStringLiteral(", "));
+        }
+        qInfo().noquote() << QStringLiteral("%1: %2 pages, %3 expected bindings: %4 right (%5 %), "
+                                            "%6 of %7 drafted lines wrong (%8 %)")
+                                 .arg(title)
+                                 .arg(pages.size())
+                                 .arg(tally.expected)
+                                 .arg(tally.right)
+                                 .arg(100.0 * tally.right / qMax(1, tally.expected), 0, 'f', 1)
+                                 .arg(tally.wrong)
+                                 .arg(tally.drafted)
+                                 .arg(100.0 * tally.wrong / qMax(1, tally.drafted), 0, 'f', 1);
+        return tally;
     }
 
 private slots:
@@ -113,45 +241,19 @@ private slots:
         m_bridge = std::make_unique<platform::EnginePageBridge>(&m_page->view());
     }
 
-    void bindingsOnCorpusPages() {
-        int expected = 0;
-        int right = 0;
-        int drafted = 0;
-        int wrong = 0;
-        for (const ExpectedPage& page : kExpected) {
-            const QList<workbench::DraftLine> draft = draftOf(page.file);
-            QStringList open = page.bindings;
-            QStringList wrongHere;
-            for (const workbench::DraftLine& line : draft) {
-                const QString binding = line.name + QLatin1Char('=') + line.field;
-                if (open.removeOne(binding))
-                    ++right;
-                else
-                    wrongHere
-                        << QStringLiteral("%1 (%2: %3)").arg(binding, line.source, line.evidence);
-            }
-            expected += int(page.bindings.size());
-            drafted += int(draft.size());
-            wrong += int(wrongHere.size());
-            qInfo().noquote() << page.file << draft.size() << "lines;"
-                              << "missed:" << open.join(QStringLiteral(", "))
-                              << "| wrong:" << wrongHere.join(QStringLiteral(", "));
-        }
-        const double rightShare = expected ? double(right) / expected : 0;
-        const double wrongShare = drafted ? double(wrong) / drafted : 0;
-        qInfo().noquote() << QStringLiteral("%1 pages, %2 expected bindings: %3 right (%4 %), "
-                                            "%5 of %6 drafted lines wrong (%7 %)")
-                                 .arg(kExpected.size())
-                                 .arg(expected)
-                                 .arg(right)
-                                 .arg(100 * rightShare, 0, 'f', 1)
-                                 .arg(wrong)
-                                 .arg(drafted)
-                                 .arg(100 * wrongShare, 0, 'f', 1);
-        QVERIFY(kExpected.size() >= 10);
-        // The goals of the draft: most fields bound, hardly any bound wrongly.
-        QVERIFY2(rightShare >= 0.85, "fewer than 85 % of the fields bound rightly");
-        QVERIFY2(wrongShare <= 0.03, "more than 3 % of the drafted lines bound wrongly");
+    // The goals of the draft over every page: most fields bound, hardly any bound wrongly (a
+    // wrong binding costs the user more than a missing one).
+    void bindingsOnRegistrationPages() {
+        const Tally own = measure(QStringLiteral("own pages"), kOwnPages, true);
+        const Tally corpus = measure(QStringLiteral("saved pages"), kCorpusPages, false);
+        const Tally further = measure(QStringLiteral("further saved pages"), kFurtherCorpusPages,
+                                      false);
+        const int expected = own.expected + corpus.expected + further.expected;
+        const int right = own.right + corpus.right + further.right;
+        const int drafted = own.drafted + corpus.drafted + further.drafted;
+        const int wrong = own.wrong + corpus.wrong + further.wrong;
+        QVERIFY2(right >= 0.9 * expected, "fewer than 90 % of the fields bound rightly");
+        QVERIFY2(wrong <= 0.03 * drafted, "more than 3 % of the drafted lines bound wrongly");
     }
 };
 

@@ -67,13 +67,15 @@ class TestLumarcCheck : public QObject {
         Frames = 12
     };
 
-    Run check(const QStringList& args) {
+    Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
+
+    Run checkIn(const QString& programDir, const QStringList& args) {
         QProcess process;
         const QString program =
             QDir(testsupport::binaryDir()).filePath(QStringLiteral("bin/lumarc-check"));
         QElapsedTimer clock;
         clock.start();
-        process.start(program, QStringList{"--program-dir", m_dir.path()} + args);
+        process.start(program, QStringList{"--program-dir", programDir} + args);
         Run run;
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -191,8 +193,10 @@ private slots:
             QVERIFY2(a["found"].toBool() && a["ok"].toBool(), qPrintable(a["name"].toString()));
             held << a["value"].toString();
         }
+        // The password is checked but never printed unless asked for (twoJobsGiveTheSameReport).
         QCOMPARE(held, (QStringList{"华达贸易有限公司", "hd2026", "100080", "3", "checked",
-                                    "Pw123456", "info@huada.example"}));
+                                    "******", "info@huada.example"}));
+        QVERIFY(!run.out.contains("Pw123456"));
         QVERIFY2(run.ms < 50000, "the 60 s pause was not shortened");
     }
 
@@ -215,6 +219,8 @@ private slots:
         QCOMPARE(table.exitCode, 1);
         QVERIFY(table.out.contains("FAIL"));
         QVERIFY(table.out.contains("not found"));
+        QVERIFY(table.out.contains("******"));
+        QVERIFY(!table.out.contains("Pw123456"));
         QVERIFY(table.err.contains("[1/1]"));
     }
 
@@ -245,9 +251,9 @@ private slots:
 
     // Sites finish in any order with two pages at once; the report keeps the sites' order.
     void twoJobsGiveTheSameReport() {
-        const QStringList sites{"--site", "5",           "--site", "2",      "--site",
-                                "4",      "--site",      "1",      "--site", "6",
-                                "--json", "--max-delay", "0"};
+        const QStringList sites{
+            "--site", "5",      "--site", "2",      "--site",      "4", "--site",
+            "1",      "--site", "6",      "--json", "--max-delay", "0", "--show-secrets"};
         const Run one = check(sites + QStringList{"--jobs", "1"});
         const Run two = check(sites + QStringList{"--jobs", "2"});
         QCOMPARE(one.exitCode, 1);
@@ -255,6 +261,7 @@ private slots:
         QCOMPARE(one.report.value("sites").toArray().size(), 5);
         QCOMPARE(site(one, 4).value("error").toString().isEmpty(), false); // no script
         QCOMPARE(two.report, one.report);
+        QVERIFY(one.out.contains("\"Pw123456\""));
     }
 
     // Without --site, only sites with a script are checked (the no-script site is left out).
@@ -353,6 +360,65 @@ private slots:
         QVERIFY(unreachable.out.isEmpty());
     }
 
+    // Three parts checked one after the other and joined give the report of one whole run:
+    // the same sites in the same order, the same results, the same exit code.
+    void shardsMergeIntoTheWholeRun() {
+        // Long enough for every page that answers to load on a busy machine: the results must
+        // not depend on the machine's load.
+        const QStringList options{"--json", "--timeout", "15", "--max-delay", "0", "--jobs", "3"};
+        const Run whole = check(options);
+        QCOMPARE(whole.exitCode, 1);
+        QStringList files;
+        QList<int> partSizes;
+        for (int k = 1; k <= 3; ++k) {
+            const Run part = check(options + QStringList{"--shard", QStringLiteral("%1/3").arg(k)});
+            QVERIFY2(part.exitCode == 0 || part.exitCode == 1, part.err.constData());
+            partSizes << int(part.report.value("sites").toArray().size());
+            files << m_dir.file(QStringLiteral("part%1.json").arg(k));
+            m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
+        }
+        QCOMPARE(partSizes, (QList<int>{2, 2, 2})); // six sites with scripts
+
+        // Given in any order, as a shell's glob may give them.
+        const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
+        QCOMPARE(merged.exitCode, whole.exitCode);
+        QCOMPARE(merged.report, whole.report);
+
+        const Run table = check(QStringList{"--merge"} + files);
+        QCOMPARE(table.exitCode, whole.exitCode);
+        QVERIFY(table.out.contains("of 6 sites passed"));
+
+        // Parts that all pass join into a passing report.
+        const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});
+        QCOMPARE(passing.exitCode, 0);
+        m_dir.writeFile(QStringLiteral("passing.json"), passing.out);
+        const Run joined = check({"--merge", m_dir.file(QStringLiteral("passing.json")), "--json"});
+        QCOMPARE(joined.exitCode, 0);
+        QCOMPARE(joined.report, passing.report);
+    }
+
+    // The check only reads: a database whose profile table lacks row 1 keeps the row it has,
+    // byte for byte, through a check and a draft.
+    void checkNeverWritesTheDatabase() {
+        testsupport::TempProgramDir dir;
+        const QString db = dir.createDatabase();
+        QVERIFY(testsupport::runSql(
+            db, QStringLiteral("insert into 企业资料表(企业id,公司名称) values(2,'华达');"
+                               "insert into 网站表(网站id,网站名称,网站注册地址,注册配置脚本) "
+                               "values(1,'示例','%1/form.html','<name=''tx_escmidusermgm_profile"
+                               "[company]'' type=''text'' value=''华达''/>');")
+                    .arg(m_server.baseUrl())));
+        const QByteArray before = dir.readFile(QStringLiteral("dat.db"));
+
+        const Run run = checkIn(dir.path(), {"--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(site(run, 0).value("actions").toArray().at(0)["value"].toString(),
+                 QStringLiteral("华达"));
+        const Run draft = checkIn(dir.path(), {"--draft", m_server.baseUrl() + "/form.html"});
+        QCOMPARE(draft.exitCode, 0);
+        QCOMPARE(dir.readFile(QStringLiteral("dat.db")), before);
+    }
+
     void badUsage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("unknown option") << QStringList{"--frobnicate"};
@@ -360,6 +426,25 @@ private slots:
         QTest::newRow("unknown site") << QStringList{"--site", "99"};
         QTest::newRow("empty draft address") << QStringList{"--draft", ""};
         QTest::newRow("no database") << QStringList{"--program-dir", "/nonexistent/dir"};
+        QTest::newRow("shard beyond the parts") << QStringList{"--shard", "4/3"};
+        QTest::newRow("shard zero") << QStringList{"--shard", "0/3"};
+        QTest::newRow("shard of no parts") << QStringList{"--shard", "1/0"};
+        QTest::newRow("shard not K/N") << QStringList{"--shard", "half"};
+        QTest::newRow("merge without files") << QStringList{"--merge"};
+        QTest::newRow("merge with a site") << QStringList{"--merge", "a.json", "--site", "1"};
+
+        m_dir.writeFile(QStringLiteral("garbage.json"), "{\"sites\": [");
+        m_dir.writeFile(QStringLiteral("other.json"), "{\"url\": \"x\", \"lines\": []}");
+        m_dir.writeFile(QStringLiteral("one.json"), "{\"ok\": true, \"sites\": [{\"id\": 1}]}");
+        QTest::newRow("merge of a missing file")
+            << QStringList{"--merge", m_dir.file(QStringLiteral("missing.json"))};
+        QTest::newRow("merge of a file that is no JSON")
+            << QStringList{"--merge", m_dir.file(QStringLiteral("garbage.json"))};
+        QTest::newRow("merge of JSON that is no report")
+            << QStringList{"--merge", m_dir.file(QStringLiteral("other.json"))};
+        QTest::newRow("merge of one part twice")
+            << QStringList{"--merge", m_dir.file(QStringLiteral("one.json")),
+                           m_dir.file(QStringLiteral("one.json"))};
     }
     void badUsage() {
         QFETCH(QStringList, args);

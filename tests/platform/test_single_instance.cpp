@@ -66,6 +66,7 @@ private slots:
     void heldByAnotherProcess();
     void fallbackDirectory_data();
     void fallbackDirectory();
+    void holderIsAskedToShow();
 };
 
 void SingleInstanceTest::secondGuardRefusedUntilFirstEnds() {
@@ -141,6 +142,8 @@ void SingleInstanceTest::fallbackDirectory_data() {
     QTest::newRow("missing runtime folder") << QByteArray("missing") << QString() << acquired;
     QTest::newRow("runtime folder others can write")
         << QByteArray("shared") << QString() << acquired;
+    QTest::newRow("runtime folder nobody can write")
+        << QByteArray("unwritable") << QString() << acquired;
     QTest::newRow("loose permissions tightened")
         << QByteArray("-") << QStringLiteral("dir777") << acquired;
     // Without a usable folder the program still starts, without a lock.
@@ -166,6 +169,10 @@ void SingleInstanceTest::fallbackDirectory() {
         runtimeDir = QFile::encodeName(temp.filePath(QStringLiteral("shared")));
         QVERIFY(::mkdir(runtimeDir.constData(), 0700) == 0);
         QVERIFY(::chmod(runtimeDir.constData(), 0777) == 0);
+    } else if (runtimeDir == "unwritable") {
+        // The test process's own /proc folder: the user's, private, and no file can be made in
+        // it, not even by root (a read-only mode would not stop root).
+        runtimeDir = QByteArray("/proc/") + QByteArray::number(::getpid());
     }
     const EnvOverride runtime("XDG_RUNTIME_DIR", runtimeDir == "-"
                                                      ? std::nullopt
@@ -190,8 +197,12 @@ void SingleInstanceTest::fallbackDirectory() {
     }
 
     const QString name = uniqueName();
-    QCOMPARE(SingleInstanceGuard::lockFilePath(name),
-             home + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    const QString lockFile = home + QLatin1Char('/') + name + QStringLiteral(".lock");
+    if (runtimeDir.startsWith("/proc/"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("using the cache folder$")));
+    else
+        QCOMPARE(SingleInstanceGuard::lockFilePath(name), lockFile);
     SingleInstanceGuard guard;
     if (state == LockState::Unavailable) {
         const QRegularExpression why(QStringLiteral("^single-instance lock: "));
@@ -203,12 +214,43 @@ void SingleInstanceTest::fallbackDirectory() {
         return;
     }
     QCOMPARE(guard.lock(name), LockState::Acquired);
+    QCOMPARE(guard.lockPath(), lockFile);
     struct stat info {};
     QCOMPARE(::lstat(native.constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_mode & 0777, 0700u);
+    if (runtimeDir.startsWith("/proc/"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("using the cache folder$")));
     SingleInstanceGuard second;
     QVERIFY(!second.acquire(name));
+    QCOMPARE(second.lockPath(), lockFile);
+}
+
+// A later start reaches the holder through the socket beside the lock, also over a socket
+// file that a crashed holder left behind; nobody listens before the lock is held.
+void SingleInstanceTest::holderIsAskedToShow() {
+    // Short: a socket's path has room for about a hundred bytes.
+    const QString name = QStringLiteral("show-") + uniqueName().right(8);
+    SingleInstanceGuard holder;
+    QVERIFY(!holder.listen([] {}));
+    QVERIFY(holder.acquire(name));
+    QString socket = holder.lockPath();
+    socket.replace(QStringLiteral(".lock"), QStringLiteral(".socket"));
+    {
+        QFile left(socket); // what a killed holder leaves: a name nobody listens on
+        QVERIFY(left.open(QIODevice::WriteOnly));
+    }
+    int shown = 0;
+    QVERIFY(holder.listen([&shown] { ++shown; }));
+    QVERIFY(QFileInfo(socket).absolutePath() == QFileInfo(holder.lockPath()).absolutePath());
+
+    for (int start = 1; start <= 2; ++start) {
+        SingleInstanceGuard later;
+        QVERIFY(!later.acquire(name));
+        QVERIFY(later.askHolderToShow());
+        QTRY_COMPARE(shown, start);
+    }
 }
 
 int platformtests::runSingleInstanceTests(int argc, char** argv) {

@@ -420,6 +420,68 @@ private slots:
             entries);
     }
 
+    // A republish never drops a file that a person put into the tree: it refuses and names
+    // it, unless told to drop such files. A tree of an older lumarc-publish, whose marker
+    // lists nothing, counts the files this run writes as its own.
+    void foreignFilesKept_data() {
+        QTest::addColumn<QString>("added"); // put into the published tree by hand; "": none
+        QTest::addColumn<bool>("olderTree");
+        QTest::addColumn<bool>("replaceForeign");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("a package next to the pages") << "lumarc-2.1.zip" << false << false << false;
+        QTest::newRow("a hidden file") << ".htaccess" << false << false << false;
+        QTest::newRow("a page in a folder of the tree")
+            << "ad/extra.html" << false << false << false;
+        QTest::newRow("dropped when asked") << "lumarc-2.1.zip" << false << true << true;
+        QTest::newRow("older tree as it was written") << "" << true << false << true;
+        QTest::newRow("older tree with a package") << "lumarc-2.1.zip" << true << false << false;
+    }
+    void foreignFilesKept() {
+        QFETCH(QString, added);
+        QFETCH(bool, olderTree);
+        QFETCH(bool, replaceForeign);
+        QFETCH(bool, published);
+        const QString db = databaseOf({site(1, QStringLiteral("金桥商贸网"), kQuotedScript)},
+                                      QStringLiteral("db"));
+        const QString out = workPath(QStringLiteral("www"));
+        QVERIFY(publish::publishTree(options(
+            db, out, {}, offer(QStringLiteral("2.1"), QStringLiteral("http://h/lumarc-2.1.zip")))));
+        const auto put = [&](const QString& relative, const QByteArray& bytes) {
+            QFile file(QDir(out).filePath(relative));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write(bytes) == bytes.size());
+        };
+        if (olderTree)
+            put(QStringLiteral(".lumarc-publish"),
+                "Written by lumarc-publish; replaced as a whole on each run.\n");
+        if (!added.isEmpty())
+            put(added, "PK\x03\x04 by hand");
+        const std::map<QString, QByteArray> before = publishtests::snapshot(m_work.path());
+
+        publish::PublishOptions again = options(
+            db, out, {}, offer(QStringLiteral("2.1"), QStringLiteral("http://h/lumarc-2.1.zip")));
+        again.replaceForeign = replaceForeign;
+        const platform::Result<publish::PublishReport> report = publish::publishTree(again);
+        QCOMPARE(report.ok(), published);
+        if (!published) {
+            QVERIFY2(report.reason().contains(added) &&
+                         report.reason().contains(QStringLiteral("--pages")) &&
+                         report.reason().contains(QStringLiteral("--replace-foreign")),
+                     qPrintable(report.reason()));
+            QVERIFY(publishtests::snapshot(m_work.path()) == before);
+            return;
+        }
+        const std::map<QString, QByteArray> files = publishtests::snapshot(out);
+        QCOMPARE(files.count(QStringLiteral("webapi/webapi.asp")), size_t(1));
+        if (!added.isEmpty()) {
+            QCOMPARE(files.count(added), size_t(0));
+            QVERIFY(report->warnings.join(' ').contains(added));
+        }
+        // The new marker lists what this run wrote, so the next run needs no guess.
+        QVERIFY(files.at(QStringLiteral(".lumarc-publish")).contains("\nwebapi/webapi.asp\n"));
+        QVERIFY(publish::publishTree(options(db, out)));
+    }
+
     // A reader that keeps reading the site data while the tree is republished again and again
     // only ever gets one of the two complete replies.
     void republishIsAtomic() {

@@ -99,7 +99,7 @@ private slots:
         QVERIFY(publishtests::insertSites(teamDb, teamCatalog()));
         const QString out = workPath(QStringLiteral("www"));
         const Run run =
-            publishProgram({"--db", teamDb, "--out", out, "--version", "2.1", "--package",
+            publishProgram({"--db", teamDb, "--out", out, "--offer-version", "2.1", "--package",
                             "http://up.example.com/lumarc-2.1.zip", "--signature", "MEUCIQ+/9z=="});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.out, QStringLiteral("Published 4 sites to %1\n").arg(out));
@@ -153,8 +153,13 @@ private slots:
             << QStringList{"--db", "%emoji", "--out", "%out"} << 1
             << "site 1 \"好😀网\": 网站名称 holds U+1F600";
         QTest::newRow("update without a package")
+            << QStringList{"--db", "%good", "--out", "%out", "--offer-version", "2.1"} << 2
+            << "--offer-version needs --package";
+        // The offered version's old spelling still means it, with a warning.
+        QTest::newRow("old spelling of the offered version")
             << QStringList{"--db", "%good", "--out", "%out", "--version", "2.1"} << 2
-            << "--version needs --package";
+            << "warning: \"--version VERSION\" is now \"--offer-version VERSION\"\n"
+               "lumarc-publish: --offer-version needs --package";
     }
     void refusesBadInput() {
         QFETCH(QStringList, arguments);

@@ -11,6 +11,7 @@
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/when_modal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,19 +31,7 @@
 
 namespace {
 
-// Runs `action` on the next modal dialog as soon as it is shown (exec() blocks the test).
-void whenModal(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            action(modal);
-        }
-    });
-    poll->start();
-}
+using testsupport::whenModal;
 
 void addSite(const QString& db, const QString& name) {
     QVERIFY(

@@ -11,9 +11,8 @@
 
 namespace testsupport {
 
-// Whether some process holds the single-instance lock `name` right now.
-inline bool instanceLockHeld(const QString& name) {
-    const QString path = platform::SingleInstanceGuard::lockFilePath(name);
+// Whether some process holds the lock file at `path` right now.
+inline bool lockFileHeld(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -22,6 +21,11 @@ inline bool instanceLockHeld(const QString& name) {
         ::flock(fd, LOCK_UN);
     ::close(fd);
     return held;
+}
+
+// Whether some process holds the single-instance lock `name` right now.
+inline bool instanceLockHeld(const QString& name) {
+    return lockFileHeld(platform::SingleInstanceGuard::lockFilePath(name));
 }
 
 } // namespace testsupport

@@ -14,7 +14,7 @@ namespace testsupport {
 
 LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::Server>()) {
     m_server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_requests;
         m_lastTarget = req.target;
         m_lastHeaders.clear();
@@ -24,6 +24,11 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
         if (it == m_routes.end()) {
             res.status = 404;
             res.set_content("not found", "text/plain");
+            return;
+        }
+        if (it->second.held) {
+            m_released.wait(lock, [this] { return m_stopping.load(); });
+            res.status = 503;
             return;
         }
         const Route& route = it->second;
@@ -71,7 +76,11 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
 }
 
 LocalHttpServer::~LocalHttpServer() {
-    m_stopping = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_released.notify_all();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
@@ -95,6 +104,13 @@ void LocalHttpServer::serveSlowly(const QString& path, const QByteArray& body, i
     route.pieceBytes = std::max(1, pieceBytes);
     route.pause = pause;
     route.cutAfter = cutAfter;
+    m_routes[path.toStdString()] = std::move(route);
+}
+
+void LocalHttpServer::hold(const QString& path) {
+    std::lock_guard lock(m_mutex);
+    Route route;
+    route.held = true;
     m_routes[path.toStdString()] = std::move(route);
 }
 

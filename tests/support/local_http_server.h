@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     // dropped after that many bytes, short of the announced length.
     void serveSlowly(const QString& path, const QByteArray& body, int pieceBytes,
                      std::chrono::milliseconds pause, qint64 cutAfter = -1);
+    // Takes GET `path` and never answers it, as a stuck server does; the request is held
+    // until the server goes. Serving the path afterwards answers later requests.
+    void hold(const QString& path);
     QString baseUrl() const; // "http://127.0.0.1:<port>"
     int port() const { return m_port; }
     QString lastTarget() const;
@@ -49,6 +53,7 @@ private:
     std::thread m_thread;
     int m_port = 0;
     mutable std::mutex m_mutex;
+    std::condition_variable m_released; // held requests wait on it until the server stops
     struct Route {
         int status = 200;
         std::string body;
@@ -57,6 +62,7 @@ private:
         int pieceBytes = 0; // > 0: sent slowly, see serveSlowly
         std::chrono::milliseconds pause{0};
         long long cutAfter = -1;
+        bool held = false;
     };
     std::atomic_bool m_stopping{false};
     std::map<std::string, Route> m_routes;

@@ -88,6 +88,33 @@ private slots:
         QCOMPARE(settings.token, QStringLiteral("令牌"));
     }
 
+    // Settings that cannot be written: the note goes to the user's state folder, kept apart
+    // per program directory, and the hand-over rule reads it there.
+    void noteFallsBackToStateFile() {
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        testsupport::TempProgramDir dir;
+        testsupport::TempProgramDir other;
+        dir.writeFile(QStringLiteral("Config.ini"), "[Config]\r\nVer=1.0\r\n");
+        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("Config.ini")), QFile::ReadOwner));
+        const QDate today(2024, 5, 6);
+        const auto offer = offerOf(QStringLiteral("2.0"));
+
+        QVERIFY(recordUpdateAttempt(dir.path(), QStringLiteral("2.0"), today));
+        QCOMPARE(dir.readFile(QStringLiteral("Config.ini")), QByteArray("[Config]\r\nVer=1.0\r\n"));
+        QVERIFY(QFile::exists(state.filePath(QStringLiteral("lumarc/update-tries.ini"))));
+        const bool sameDay = handOverAllowed(dir.path(), offer, today);
+        const bool nextDay = handOverAllowed(dir.path(), offer, today.addDays(1));
+        const bool otherDirectory = handOverAllowed(other.path(), offer, today);
+        QVERIFY(clearUpdateAttempt(dir.path()));
+        const bool cleared = handOverAllowed(dir.path(), offer, today);
+        qunsetenv("XDG_STATE_HOME");
+        QVERIFY(!sameDay);
+        QVERIFY(nextDay);
+        QVERIFY(otherDirectory);
+        QVERIFY(cleared);
+    }
+
     void clearingWithoutNoteMakesNoFile() {
         testsupport::TempProgramDir dir;
         QVERIFY(clearUpdateAttempt(dir.path()));

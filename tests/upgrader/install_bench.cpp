@@ -79,7 +79,8 @@ QByteArray InstallBench::read(const QString& name) const {
 }
 
 void InstallBench::offer(const QByteArray& zip) {
-    offerWithSignature(zip, QString::fromLatin1(signBytes(zip)));
+    offerWithSignature(
+        zip, QString::fromLatin1(signBytes(zip, job.info.newVersion, job.info.programName)));
 }
 
 void InstallBench::offerWithSignature(const QByteArray& zip, const QString& signature) {

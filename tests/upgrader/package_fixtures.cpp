@@ -97,18 +97,31 @@ QByteArray testPublicKeyBase64() {
     return QByteArrayLiteral(LUMARC_TEST_UPDATE_PUBLIC_KEY);
 }
 
-QByteArray signBytes(const QByteArray& bytes, const QByteArray& secretKey) {
+QByteArray signBytes(const QByteArray& bytes, const QString& version, const QString& program,
+                     const QByteArray& secretKey) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
     f.close();
-    const auto signature =
-        upgrader::signPackage(path, secretKey.isEmpty() ? testSecretKey() : secretKey);
+    const auto signature = upgrader::signPackage(path, version, program,
+                                                 secretKey.isEmpty() ? testSecretKey() : secretKey);
     if (!signature)
         qFatal("cannot sign");
     return signature->toBase64();
+}
+
+QByteArray signBytesOnly(const QByteArray& bytes) {
+    const QByteArray secret = testSecretKey();
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                       static_cast<unsigned long long>(bytes.size()));
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_final_create(&state, reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(secret.constData()));
+    return signature.toBase64();
 }
 
 } // namespace testpackages

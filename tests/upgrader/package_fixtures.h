@@ -46,7 +46,13 @@ QByteArray makeZip(const std::vector<ZipEntry>& entries);
 QByteArray testSecretKey();
 QByteArray testPublicKeyBase64();
 
-// Base64 signature of `bytes` with `secretKey` (the tests' key when empty).
-QByteArray signBytes(const QByteArray& bytes, const QByteArray& secretKey = QByteArray());
+// Base64 signature of `bytes` offered as `version` of `program`, with `secretKey` (the tests'
+// key when empty).
+QByteArray signBytes(const QByteArray& bytes, const QString& version = QStringLiteral("2.0"),
+                     const QString& program = QStringLiteral("lumarc"),
+                     const QByteArray& secretKey = QByteArray());
+
+// Base64 signature of the package bytes alone, as the first signed updates made them.
+QByteArray signBytesOnly(const QByteArray& bytes);
 
 } // namespace testpackages

@@ -8,6 +8,14 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <optional>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace testpackages;
@@ -50,6 +58,68 @@ void prepareOutside(const InstallBench& bench) {
     f.write("outside");
 }
 
+// A small tmpfs mounted over the bench's program directory, its files copied onto it.
+// Needs the right to mount (root); ok() says whether it is there.
+class TmpfsMount {
+public:
+    TmpfsMount(const InstallBench& bench, const char* size) : m_dir(bench.dir()) {
+        const Snapshot files = snapshot(m_dir);
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0,
+                    options.constData()) != 0)
+            return;
+        m_mounted = true;
+        for (auto it = files.begin(); it != files.end(); ++it)
+            bench.write(it.key(), it.value());
+        QFile::setPermissions(bench.file(QStringLiteral("lumarc")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~TmpfsMount() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_mounted; }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+// Writes `path` until the file system is full.
+void fillDisk(const QString& path) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(256 * 1024, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+}
+
+// Every later write of a file beyond `bytes` fails (EFBIG) until the limit is lifted.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+
+private:
+    rlimit m_before{};
+};
+
+// What the program file in the bench's directory leaves when run.
+QByteArray runProgram(const InstallBench& bench) {
+    QFile::remove(bench.file(QStringLiteral("started")));
+    QProcess program;
+    program.start(bench.file(QStringLiteral("lumarc")), {});
+    program.waitForFinished(30000);
+    return bench.read(QStringLiteral("started"));
+}
+
 std::vector<ZipEntry> withEntries(std::vector<ZipEntry> entries,
                                   const std::vector<ZipEntry>& more) {
     entries.insert(entries.end(), more.begin(), more.end());
@@ -62,6 +132,9 @@ class TestPackageInstall : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every run sets the marker for the program it starts, in this process too.
+    void init() { qunsetenv(update::kTriedVersionVariable); }
+
     void entryNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("parts"); // empty: refused
@@ -253,12 +326,15 @@ private slots:
         QVERIFY(QFile::link(QDir(bench.parent()).filePath(QStringLiteral("outside")),
                             bench.file(QStringLiteral("lib"))));
         const Snapshot outside = outsideOf(bench);
+        const Snapshot program = programFiles(bench);
         bench.offer(makeZip(withEntries(basicPackage(), {file("lib/escaped", "x")})));
 
         const UpdateOutcome outcome = bench.run();
         QCOMPARE(int(outcome.end), int(UpdateEnd::Incomplete));
         QCOMPARE(outcome.message, message(kIncompleteMessage));
         QCOMPARE(outsideOf(bench), outside);
+        const Snapshot now = programFiles(bench); // not even the files before "lib/escaped"
+        QVERIFY2(now == program, qPrintable(describeDifference(program, now)));
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0")); // offered again later
         QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
         QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral("lumarc.zip"))));
@@ -281,8 +357,18 @@ private slots:
         QTest::newRow("too short")
             << QString::fromLatin1(QByteArray(32, 'x').toBase64()) << key << false << bad;
         QTest::newRow("wrong key")
-            << QString::fromLatin1(signBytes(zip, generateSigningKeys().secretKey)) << key << false
-            << bad;
+            << QString::fromLatin1(signBytes(zip, "2.0", "lumarc", generateSigningKeys().secretKey))
+            << key << false << bad;
+        // The offer is signed with the package: an older signed package offered again under
+        // a higher version, or under another program's name, is refused.
+        QTest::newRow("signed as 1.9, offered as 2.0")
+            << QString::fromLatin1(signBytes(zip, "1.9")) << key << false << bad;
+        QTest::newRow("signed as 2.00, offered as 2.0")
+            << QString::fromLatin1(signBytes(zip, "2.00")) << key << false << bad;
+        QTest::newRow("signed for another program")
+            << QString::fromLatin1(signBytes(zip, "2.0", "upgrader")) << key << false << bad;
+        QTest::newRow("old format: the package alone")
+            << QString::fromLatin1(signBytesOnly(zip)) << key << false << bad;
         QTest::newRow("tampered byte") << valid << key << true << bad;
         QTest::newRow("another package's signature")
             << QString::fromLatin1(signBytes(makeZip({file("lumarc", "other")}))) << key << false
@@ -348,6 +434,7 @@ private slots:
         InstallBench bench;
         const Snapshot program = programFiles(bench);
         bench.job.info.packageUrl = QStringLiteral("http://127.0.0.1:9/p.zip");
+        bench.job.info.signature = QString::fromLatin1(signBytes("some package"));
 
         const UpdateOutcome outcome = bench.run();
         QCOMPARE(int(outcome.end), int(UpdateEnd::DownloadFailed));
@@ -406,20 +493,72 @@ private slots:
                 stop.raise();
         };
 
+        Snapshot expected = programFiles(bench);
+        const Snapshot old = expected;
+        expected.insert(QStringLiteral("lumarc"), markerProgram("new"));
+        expected.insert(QStringLiteral("readme.txt"), "new readme");
+
         QCOMPARE(int(bench.run(hooks).end), int(UpdateEnd::Stopped));
-        QList<int> expected;
+        QList<int> expectedSteps;
         for (int i = 1; i <= step; ++i)
-            expected << i;
-        QCOMPARE(steps, expected);
+            expectedSteps << i;
+        QCOMPARE(steps, expectedSteps);
+        cleanUpAfterStop(bench.job); // what the window does once the worker has stopped
         QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
         QVERIFY(!bench.mainProgramStarted());
-        QCOMPARE(bench.installedVersion(), step >= int(UpdateStep::SaveSettings)
-                                               ? QStringLiteral("2.0")
-                                               : QStringLiteral("1.0"));
+        // Once the swap is journaled as done, the clean-up completes it; before, nothing of
+        // the new version is in place.
+        const bool swapped = step >= int(UpdateStep::Swap);
+        const Snapshot now = programFiles(bench);
+        QVERIFY2(now == (swapped ? expected : old),
+                 qPrintable(describeDifference(swapped ? expected : old, now)));
+        QCOMPARE(bench.installedVersion(), swapped ? QStringLiteral("2.0") : QStringLiteral("1.0"));
 
         QCOMPARE(int(bench.run().end), int(UpdateEnd::Installed));
         QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
         QCOMPARE(bench.read(QStringLiteral("readme.txt")), QByteArray("new readme"));
+    }
+
+    // The disk fills up (or a write fails) while the package is staged: nothing of the new
+    // version is in place, the old program runs, and the version is kept for another try.
+    void fullDiskDuringStaging_data() {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::newRow("small tmpfs filled up") << true;
+        QTest::newRow("file size limit") << false;
+    }
+    void fullDiskDuringStaging() {
+        QFETCH(bool, tmpfs);
+        InstallBench bench;
+        std::optional<TmpfsMount> mount;
+        if (tmpfs) {
+            mount.emplace(bench, "24m");
+            if (!mount->ok())
+                QSKIP("no tmpfs can be mounted here (needs root)");
+        }
+        const Snapshot program = programFiles(bench);
+        QByteArray noise(2 * 1024 * 1024, '\0');
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        bench.offer(makeZip(withData(basicPackage(), "data/noise.bin", noise)));
+        std::optional<FileSizeLimit> limit;
+        UpdateHooks hooks;
+        hooks.afterStep = [&](UpdateStep step) {
+            if (step != UpdateStep::CheckPackage)
+                return;
+            if (tmpfs)
+                fillDisk(bench.file(QStringLiteral("filler")));
+            else
+                limit.emplace(64 * 1024);
+        };
+
+        const UpdateOutcome outcome = bench.run(hooks);
+        limit.reset();
+        QFile::remove(bench.file(QStringLiteral("filler")));
+        QCOMPARE(int(outcome.end), int(UpdateEnd::Incomplete));
+        QCOMPARE(outcome.message, message(tmpfs ? kNoSpaceMessage : kIncompleteMessage));
+        const Snapshot now = programFiles(bench);
+        QVERIFY2(now == program, qPrintable(describeDifference(program, now)));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        QCOMPARE(runProgram(bench), QByteArray("old\n"));
     }
 
     void checkLimits() {

@@ -48,6 +48,9 @@ class TestUpdaterWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every run sets the marker for the program it starts, in this process too.
+    void init() { qunsetenv(update::kTriedVersionVariable); }
+
     void layout() {
         InstallBench bench;
         platform::ScriptedMessageBoxes messages;
@@ -164,6 +167,7 @@ private slots:
     void failedDownloadIsToldAndStartsTheProgram() {
         InstallBench bench;
         bench.job.info.packageUrl = QStringLiteral("http://127.0.0.1:9/p.zip");
+        bench.job.info.signature = QString::fromLatin1(signBytes("some package"));
         platform::ScriptedMessageBoxes messages;
         UpdaterWindow window(bench.job, messages);
         QSignalSpy ended(&window, &UpdaterWindow::runEnded);

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +100,113 @@ QList<pid_t> processesRunning(const QString& path) {
     return pids;
 }
 
+// The real main program as the bench's "lumarc"; `tail` appended keeps it runnable and tells
+// two copies apart.
+void installMainProgram(InstallBench& bench, const QByteArray& tail = QByteArray()) {
+    const QString lumarc = bench.file(QStringLiteral("lumarc"));
+    QFile::remove(lumarc);
+    QVERIFY(QFile::copy(QStringLiteral(LUMARC_PROGRAM), lumarc));
+    QFile file(lumarc);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(tail);
+    file.close();
+    QVERIFY(QFile::setPermissions(lumarc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup));
+}
+
+QByteArray mainProgramBytes(const QByteArray& tail) {
+    QFile file(QStringLiteral(LUMARC_PROGRAM));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() + tail : QByteArray();
+}
+
+// Starts the bench's main program as a user would: boxes answered and printed, errors to
+// `errorFile` (appended), the notes' state folder in `stateHome`.
+void startMainProgram(const InstallBench& bench, QProcess& process, const QString& errorFile,
+                      const QString& stateHome) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(errorFile, QIODevice::Append);
+    process.start(bench.file(QStringLiteral("lumarc")), {});
+}
+
+// Ends every process whose program file lies in `dir` (a replaced file counts too) and waits
+// until the main window's lock is free.
+void stopProgramsIn(const QString& dir) {
+    const QString prefix = QDir(dir).canonicalPath() + u'/';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (number &&
+            QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry)).startsWith(prefix))
+            ::kill(pid, SIGTERM);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!instanceLockHeld(), 30000);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program directory without the settings file, which the runs write.
+Snapshot programFiles(const InstallBench& bench) {
+    Snapshot files = snapshot(bench.dir());
+    files.remove(QStringLiteral("Config.ini"));
+    return files;
+}
+
+QByteArray noise(int bytes, quint32 seed) {
+    QByteArray data(bytes, '\0');
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32*>(data.data()), bytes / 4);
+    return data;
+}
+
+// The files of the interruption test: 300 small ones in three folders (the first 200 exist
+// in the old set, the last 100 and their folder are new) and one large one.
+constexpr int kSmallFiles = 300;
+constexpr int kOldSmallFiles = 200;
+
+QByteArray smallFileName(int i) {
+    return (i < kOldSmallFiles ? "lib/" + QByteArray::number(i % 2) : QByteArray("share")) + "/f" +
+           QByteArray::number(i) + ".txt";
+}
+
+const std::vector<ZipEntry>& swapPackage() {
+    static const std::vector<ZipEntry> entries = [] {
+        std::vector<ZipEntry> all;
+        for (int i = 0; i < kSmallFiles; ++i)
+            all.push_back(file(smallFileName(i), "new " + QByteArray::number(i)));
+        all.push_back(file("big.bin", noise(24 * 1024 * 1024, 2)));
+        return all;
+    }();
+    return entries;
+}
+
+// A bind mount of a directory onto itself, read-only even for root.
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const QString& dir) : m_dir(QFile::encodeName(dir)) {
+        if (::mount(m_dir.constData(), m_dir.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return;
+        m_mounted = true;
+        m_readOnly = ::mount(nullptr, m_dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                             nullptr) == 0;
+    }
+    ~ReadOnlyMount() {
+        if (m_mounted)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_readOnly; }
+
+private:
+    QByteArray m_dir;
+    bool m_mounted = false;
+    bool m_readOnly = false;
+};
+
 } // namespace
 
 class TestUpgraderProcess : public QObject {
@@ -157,12 +268,14 @@ private slots:
         QCOMPARE(bench.installedVersion(), QStringLiteral("2.0"));
         QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral("temp"))));
         QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral("lumarc.zip"))));
-        if (step < int(upgrader::UpdateStep::SaveSettings)) {
+        QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
+        if (step < int(upgrader::UpdateStep::Swap)) {
             // The offer still stood: the second run greeted, installed and started the program.
             QCOMPARE(messages, QByteArray("message: 发现新版本！\n"));
             QTRY_COMPARE(bench.read(QStringLiteral("started")), QByteArray("new\n"));
         } else {
-            // The version was recorded: no offer, the updater ends at once.
+            // The swap was journaled as done: the second run's start completed it and recorded
+            // the version, so there was no offer and the updater ended at once.
             QCOMPARE(messages, QByteArray());
             QVERIFY(programRuns(bench.file(QStringLiteral("lumarc"))));
         }
@@ -179,7 +292,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(lumarc, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         bench.job.info.packageUrl = QStringLiteral("http://127.0.0.1:9/lumarc.zip");
-        bench.job.info.signature = QStringLiteral("unused");
+        bench.job.info.signature = QString::fromLatin1(signBytes("not this package"));
         offerOnServer(bench);
 
         QProcess updater;
@@ -230,6 +343,126 @@ private slots:
         QVERIFY(second.waitForFinished(30000));
     }
 
+    // The real updater killed (SIGKILL) at many points of the swap of a package of 300 small
+    // files and one large one, then the real main program started: its start completes or
+    // rolls back the swap, so the directory holds exactly the old or exactly the new files,
+    // the database is untouched, and the program reaches its window.
+    void killedDuringSwap_data() {
+        QTest::addColumn<QString>("pauseVariable");
+        QTest::addColumn<int>("pauseAt");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QByteArray>("logLine"); // what the main program's start says
+        const QString afterStep = QStringLiteral("LUMARC_TEST_PAUSE_AFTER_STEP");
+        const QString inSwap = QStringLiteral("LUMARC_TEST_PAUSE_IN_SWAP");
+        const QByteArray rolledBack = "rolled back the interrupted update";
+        const QByteArray completed = "completed the interrupted update";
+        QTest::newRow("old files kept aside") << inSwap << 0 << false << rolledBack;
+        QTest::newRow("1 file in") << inSwap << 1 << false << rolledBack;
+        QTest::newRow("150 files in") << inSwap << 150 << false << rolledBack;
+        QTest::newRow("all but the large file in") << inSwap << kSmallFiles << false << rolledBack;
+        QTest::newRow("all in, not yet journaled")
+            << inSwap << kSmallFiles + 1 << true << completed;
+        QTest::newRow("swap journaled")
+            << afterStep << int(upgrader::UpdateStep::Swap) << true << completed;
+        QTest::newRow("version written")
+            << afterStep << int(upgrader::UpdateStep::SaveSettings) << true << QByteArray();
+    }
+    void killedDuringSwap() {
+        QFETCH(QString, pauseVariable);
+        QFETCH(int, pauseAt);
+        QFETCH(bool, completed);
+        QFETCH(QByteArray, logLine);
+        InstallBench bench;
+        installUpdater(bench);
+        installMainProgram(bench);
+        for (int i = 0; i < kOldSmallFiles; ++i)
+            bench.write(QString::fromLatin1(smallFileName(i)), "old " + QByteArray::number(i));
+        bench.write(QStringLiteral("big.bin"), noise(24 * 1024 * 1024, 1));
+        const Snapshot before = programFiles(bench);
+        Snapshot after = before;
+        after.insert(QStringLiteral("share"), "<dir>");
+        for (const ZipEntry& entry : swapPackage())
+            after.insert(QString::fromLatin1(entry.name), entry.data);
+        bench.offer(makeZip(swapPackage()));
+        offerOnServer(bench);
+
+        QProcess updater;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
+        env.insert(pauseVariable, QString::number(pauseAt));
+        updater.setProcessEnvironment(env);
+        updater.start(bench.file(QStringLiteral("upgrader")), {});
+        const QByteArray said = waitForLine(updater, "paused ");
+        QVERIFY2(said.contains("paused "), said.constData());
+        updater.kill();
+        QVERIFY(updater.waitForFinished(30000));
+
+        offerOnServer(bench, QStringLiteral("1.0")); // no offer now, whatever "Ver" says
+        const QString errors = QDir(bench.parent()).filePath(QStringLiteral("lumarc.err"));
+        QProcess lumarc;
+        startMainProgram(bench, lumarc, errors, bench.parent());
+        QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+        stopProgramsIn(bench.dir());
+
+        const Snapshot now = programFiles(bench);
+        const Snapshot& expected = completed ? after : before;
+        QVERIFY2(now == expected, qPrintable(describeDifference(expected, now)));
+        QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
+        QCOMPARE(bench.installedVersion(),
+                 completed ? QStringLiteral("2.0") : QStringLiteral("1.0"));
+        if (!logLine.isEmpty())
+            QVERIFY(readAll(errors).contains(logLine));
+        QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
+    }
+
+    // Settings that cannot be written (a read-only Config.ini, or a read-only program
+    // directory) with a newer signed offer: the first start hands over once, the updater
+    // starts the main program, which opens its window; a second start the same day opens the
+    // window at once. No loop.
+    void unwritableSettingsDoNotLockOut_data() {
+        QTest::addColumn<bool>("readOnlyDirectory");
+        QTest::newRow("read-only Config.ini") << false;
+        QTest::newRow("read-only program directory") << true;
+    }
+    void unwritableSettingsDoNotLockOut() {
+        QFETCH(bool, readOnlyDirectory);
+        InstallBench bench;
+        installUpdater(bench);
+        installMainProgram(bench, "old");
+        ZipEntry program = file("lumarc", mainProgramBytes("new"));
+        program.unixMode = 0755;
+        bench.offer(makeZip({program}));
+        offerOnServer(bench);
+        const QTemporaryDir stateHome;
+        std::optional<ReadOnlyMount> mount;
+        if (readOnlyDirectory) {
+            mount.emplace(bench.dir());
+            if (!mount->ok())
+                QSKIP("no read-only bind mount here (needs root)");
+        } else {
+            QVERIFY(QFile::setPermissions(bench.file(QStringLiteral("Config.ini")),
+                                          QFile::ReadOwner | QFile::ReadGroup));
+        }
+        const QString errors = QDir(bench.parent()).filePath(QStringLiteral("lumarc.err"));
+
+        for (int start = 1; start <= 2; ++start) {
+            QProcess lumarc;
+            startMainProgram(bench, lumarc, errors, stateHome.path());
+            QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+            stopProgramsIn(bench.dir());
+        }
+        const QByteArray said = readAll(errors);
+        QCOMPARE(said.count("message: 发现新版本！"), 1);
+        if (readOnlyDirectory)
+            QCOMPARE(said.count("message: 不能打开本地的文件!"), 1);
+        else
+            QVERIFY(bench.read(QStringLiteral("lumarc")).endsWith("new")); // installed
+        // Versions asked: lumarc, the updater, lumarc after it, lumarc again; one package.
+        QVERIFY2(bench.server.requestCount() <= 5,
+                 qPrintable(QString::number(bench.server.requestCount())));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+    }
+
     void signingTool() {
         QTemporaryDir dir;
         const QString secret = dir.filePath(QStringLiteral("maker.key"));
@@ -256,19 +489,38 @@ private slots:
 
         const QString package = dir.filePath(QStringLiteral("lumarc.zip"));
         writeZip(package, basicPackage());
+        const QString version = QStringLiteral("2.1");
+        const QString program = QStringLiteral("lumarc");
         QProcess sign;
-        sign.start(QStringLiteral(LUMARC_SIGN), {QStringLiteral("sign"), secret, package});
+        sign.start(QStringLiteral(LUMARC_SIGN),
+                   {QStringLiteral("sign"), secret, version, program, package});
         QVERIFY(sign.waitForFinished(30000));
         QCOMPARE(sign.exitCode(), 0);
         const QByteArray signature = sign.readAllStandardOutput().trimmed();
-        QCOMPARE(upgrader::verifyPackageSignature(package, signature, publicKey),
-                 upgrader::SignatureCheck::Valid);
-        QCOMPARE(upgrader::verifyPackageSignature(package, signature, testPublicKeyBase64()),
-                 upgrader::SignatureCheck::Mismatch);
+        using upgrader::SignatureCheck;
+        using upgrader::verifyPackageSignature;
+        QCOMPARE(verifyPackageSignature(package, version, program, signature, publicKey),
+                 SignatureCheck::Valid);
+        QCOMPARE(
+            verifyPackageSignature(package, version, program, signature, testPublicKeyBase64()),
+            SignatureCheck::Mismatch);
+        QCOMPARE(
+            verifyPackageSignature(package, QStringLiteral("2.2"), program, signature, publicKey),
+            SignatureCheck::Mismatch);
+
+        // The package alone is no longer signed: the old call says what changed.
+        QProcess oldForm;
+        oldForm.start(QStringLiteral(LUMARC_SIGN), {QStringLiteral("sign"), secret, package});
+        QVERIFY(oldForm.waitForFinished(30000));
+        QCOMPARE(oldForm.exitCode(), 2);
+        QCOMPARE(oldForm.readAllStandardOutput(), QByteArray());
+        QVERIFY(
+            oldForm.readAllStandardError().contains("sign SECRET_FILE VERSION PROGRAM PACKAGE"));
 
         const QList<QStringList> failing = {
-            {QStringLiteral("sign"), secret, dir.filePath(QStringLiteral("missing.zip"))},
-            {QStringLiteral("sign"), package, package}, // not a key
+            {QStringLiteral("sign"), secret, version, program,
+             dir.filePath(QStringLiteral("missing.zip"))},
+            {QStringLiteral("sign"), package, version, program, package}, // not a key
         };
         for (const QStringList& arguments : failing) {
             QProcess bad;
@@ -283,7 +535,8 @@ private slots:
         QVERIFY(help.waitForFinished(30000));
         QCOMPARE(help.exitCode(), 0);
         const QByteArray text = help.readAllStandardOutput();
-        QVERIFY(text.contains("keygen SECRET_FILE") && text.contains("sign SECRET_FILE PACKAGE"));
+        QVERIFY(text.contains("keygen SECRET_FILE") &&
+                text.contains("sign SECRET_FILE VERSION PROGRAM PACKAGE"));
 
         QProcess usage;
         usage.start(QStringLiteral(LUMARC_SIGN), {});

@@ -127,6 +127,14 @@ private slots:
         QTest::newRow("empty box") << ""
                                    << "text"
                                    << "" << kUnsupported;
+        QTest::newRow("name with a space") << "first name=【真实姓名】"
+                                           << "text"
+                                           << ""
+                                           << "无法插入动作：元素名称含空格、引号或 />";
+        QTest::newRow("value with an apostrophe") << "n=O'Brien"
+                                                  << "text"
+                                                  << ""
+                                                  << "无法插入动作：值中不能有 ' 或 />";
         QTest::newRow("two =") << "user=a=b"
                                << "text"
                                << ""

@@ -149,6 +149,64 @@ private slots:
         QCOMPARE(parseFillAction(line), (FillAction{name, type, value}));
     }
 
+    // What a line can carry: a field ends at an apostrophe, a space, "=" or "/>".
+    void carries_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("placeholder") << "user"
+                                     << "【用户名】" << true;
+        QTest::newRow("select option") << "province"
+                                       << "3,北京" << true;
+        QTest::newRow("empty value") << "memo"
+                                     << "" << true;
+        QTest::newRow("space in name") << "first name"
+                                       << "x" << false;
+        QTest::newRow("apostrophe in name") << "it's"
+                                            << "x" << false;
+        QTest::newRow("quote in name") << "a\"b"
+                                       << "x" << false;
+        QTest::newRow("= in name") << "a=b"
+                                   << "x" << false;
+        QTest::newRow("/> in name") << "a/>"
+                                    << "x" << false;
+        QTest::newRow("apostrophe in value") << "n"
+                                             << "O'Brien" << false;
+        QTest::newRow("space in value") << "n"
+                                        << "a b" << false;
+        QTest::newRow("/> in value") << "n"
+                                     << "x/>y" << false;
+    }
+    void carries() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, carried);
+        QCOMPARE(canCarry(name, value), carried);
+    }
+
+    // A line is readable when it says what its fields give; nothing else is repaired.
+    void readableLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("action") << A << true;
+        QTest::newRow("pause") << "<name='延时' type='delay' value='3'/>" << true;
+        QTest::newRow("type playback passes over")
+            << "<name='agree' type='checkbox' value='1'/>" << true;
+        QTest::newRow("blanks around it") << "  " + A + " " << true;
+        QTest::newRow("empty row") << "" << true;
+        QTest::newRow("apostrophe in value") << "<name='n' type='text' value='O'Brien'/>" << false;
+        QTest::newRow("space in name") << "<name='first name' type='text' value='x'/>" << false;
+        QTest::newRow("fourth field") << "<name='n' type='t' value='v' x='y'/>" << false;
+        QTest::newRow("no />") << "<name='n' type='t' value='v'>" << false;
+        QTest::newRow("two actions in a row") << A + B << false;
+        QTest::newRow("text") << "hello" << false;
+    }
+    void readableLines() {
+        QFETCH(QString, line);
+        QFETCH(bool, readable);
+        QCOMPARE(isReadableLine(line), readable);
+    }
+
     void splitJoin_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("lines");

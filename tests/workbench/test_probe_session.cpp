@@ -85,6 +85,52 @@ private slots:
         QCOMPARE(p.session.handle(), QStringLiteral("B"));
     }
 
+    // A name no line can carry: the id stands in where the lookups find it by id; otherwise
+    // the probe says why and leaves no other field's text in the box.
+    void namesALineCannotCarry_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("id stands in") << "text"
+                                      << "last name"
+                                      << "lastName"
+                                      << "lastName=" << false;
+        QTest::newRow("no id") << "text"
+                               << "first name"
+                               << ""
+                               << "" << true;
+        QTest::newRow("id with a space too") << "password"
+                                             << "pass word"
+                                             << "pass word"
+                                             << "" << true;
+        QTest::newRow("radio: found by name only") << "radio"
+                                                   << "pay by"
+                                                   << "card"
+                                                   << "" << true;
+    }
+    void namesALineCannotCarry() {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, box);
+        QFETCH(bool, refused);
+        Probe p;
+        p.page.atPoint[RecordingBridge::pointKey({4, 4})] = {"C", "INPUT", type, name, id};
+        QSignalSpy why(&p.session, &ProbeSession::unrecordable);
+        p.session.begin();
+        p.session.track({1, 1});
+        QVERIFY(p.settle());
+        QCOMPARE(p.box, QStringLiteral("user="));
+        p.session.track({4, 4});
+        QVERIFY(p.settle());
+        QTRY_COMPARE(p.session.handle(), QStringLiteral("C"));
+        QCOMPARE(p.box, box);
+        QCOMPARE(why.size(), refused ? 1 : 0);
+        QVERIFY(!p.page.calls.contains(QStringLiteral("check C")));
+    }
+
     // Clearing drops answers still on their way.
     void clearDropsLateAnswers() {
         Probe p;

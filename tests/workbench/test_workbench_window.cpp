@@ -2,6 +2,7 @@
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/shell/main_window.h"
 #include "lumarc/shell/process_objects.h"
+#include "lumarc/workbench/action_list_view.h"
 #include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/frame_access.h"
 #include "lumarc/workbench/playback.h"
@@ -18,14 +19,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QWebEngineView>
 #include <QWindow>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <climits>
 
 using namespace workbench;
 
@@ -44,6 +50,67 @@ QString storedScript(const QString& path) {
     sqlite3_close(db);
     return result;
 }
+
+// A paint device that keeps the texts drawn on it and where, so a test can tell whether a
+// cell shows its whole text inside the cell.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF box;
+    };
+    QList<Drawn> drawn;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 529;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder& device) : m_device(device) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const qreal top = p.y() - item.ascent();
+            m_device.drawn.append(
+                {item.text(), QRectF(p.x(), top, item.width(), item.ascent() + item.descent())});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder& m_device;
+    };
+    mutable Engine m_engine{*this};
+};
 
 } // namespace
 
@@ -510,13 +577,116 @@ private slots:
         QCOMPARE(done.size(), 1);
     }
 
+    // What no line can carry is refused with a reason; stored lines that cannot be read show
+    // as such and are stored back as they were.
+    void refusesWhatALineCannotCarry() {
+        loadPage(QStringLiteral("odd_names.html"));
+        drag({windowPointOf("user")});
+        QCOMPARE(box()->text(), QStringLiteral("user="));
+        drag({windowPointOf(QStringLiteral(" input[name=\"first name\"]"))});
+        QCOMPARE(box()->text(), QString());
+        QCOMPARE(status(), QStringLiteral("无法记录：元素名称含空格、引号或 />"));
+        drag({windowPointOf("lastName")});
+        QCOMPARE(box()->text(), QStringLiteral("lastName="));
+
+        m_window->actionRows().replaceAll({});
+        box()->setText(QStringLiteral("lastName=O'Brien"));
+        click(u"插入动作_按钮");
+        QCOMPARE(status(), QStringLiteral("无法插入动作：值中不能有 ' 或 />"));
+        QCOMPARE(m_window->actionRows().count(), 0);
+
+        const QString good = QStringLiteral("<name='user' type='text' value='【用户名】'/>");
+        const QString apostrophe = QStringLiteral("<name='n' type='text' value='O'Brien'/>");
+        const QString spaced = QStringLiteral("<name='first name' type='text' value='x'/>");
+        const QString stored = good + "\r\n" + apostrophe + "\r\n" + spaced + "\r\n";
+        QVERIFY(testsupport::runSql(
+            m_context.databasePath(),
+            QStringLiteral("update 网站表 set 注册配置脚本='%1' where 网站id=3;")
+                .arg(QString(stored).replace("'", "''"))));
+        m_window->setCurrentSiteId(3);
+        m_window->loadFillScript(3);
+        auto* list = find<QTableWidget>(u"高级表格1");
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(list->item(0, 1)->toolTip(), good);
+        for (int row : {1, 2}) {
+            QVERIFY(list->item(row, 1)->toolTip().startsWith(ActionListView::unreadableNote()));
+            QVERIFY(list->item(row, 1)->foreground() != list->item(0, 1)->foreground());
+        }
+        QCOMPARE(list->item(2, 1)->text(), spaced);
+        click(u"保存配置_按钮");
+        QCOMPARE(status(), QStringLiteral("保存配置成功！"));
+        QCOMPARE(storedScript(m_context.databasePath()), stored);
+    }
+
+    // Row numbers from 10 up show whole, every line shows whole in its row (a long one
+    // wrapped), and the mouse over a row shows its line.
+    void actionListIsReadable() {
+        const QString longLine =
+            QStringLiteral("<name='ctl00$ContentPlaceHolder1$txtCompanyIntroduction' "
+                           "type='TEXTAREA' value='%1【公司简介】'/>")
+                .arg(QString(120, QLatin1Char('x')));
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << (i == 100 ? longLine
+                               : QStringLiteral("<name='f%1' type='text' value='v'/>").arg(i));
+        m_window->actionRows().replaceAll(lines);
+        auto* list = find<QTableWidget>(u"高级表格1");
+
+        const auto drawnIn = [list](int row, int col) -> QString {
+            const QModelIndex index = list->model()->index(row, col);
+            list->scrollTo(index);
+            QStyleOptionViewItem option;
+            option.initFrom(list->viewport());
+            option.widget = list;
+            option.font = list->font();
+            option.rect = list->visualRect(index);
+            TextRecorder device;
+            QPainter painter(&device);
+            list->itemDelegateForColumn(col)->paint(&painter, option, index);
+            painter.end();
+            const QRectF cell = QRectF(option.rect).adjusted(-0.5, -0.5, 0.5, 0.5);
+            QString text;
+            for (const TextRecorder::Drawn& d : device.drawn) {
+                if (!cell.contains(d.box))
+                    return QStringLiteral("outside its cell: ") + d.text;
+                text += d.text;
+            }
+            return text;
+        };
+        for (int number : {9, 10, 100, 120})
+            QCOMPARE(drawnIn(number - 1, 0), QString::number(number));
+        // Wrapped over several lines; the spaces it breaks at are not drawn.
+        QVERIFY(list->rowHeight(99) > 2 * list->rowHeight(0));
+        QCOMPARE(drawnIn(99, 1).remove(QLatin1Char(' ')), QString(longLine).remove(' '));
+        QCOMPARE(drawnIn(0, 1), lines.first());
+
+        const QModelIndex tenth = list->model()->index(9, 1);
+        list->scrollTo(tenth);
+        QTest::mouseMove(list->viewport(), list->visualRect(tenth).center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), lines[9]);
+    }
+
     // "自动识别" fills the list with a draft of the page's fields and stores nothing.
     void draftsTheList() {
         loadPage(QStringLiteral("register.html"));
         m_window->setCurrentSiteId(3);
         const QString stored = storedScript(m_context.databasePath());
+        // A recorded script is replaced only when the user says so.
+        const QStringList recorded{"<name='tel' type='text' value='【区号】-【电话号码】'/>",
+                                   "<name='province' type='SELECT' value='2,上海'/>"};
+        m_window->actionRows().replaceAll(recorded);
+        m_messages.clear();
+        m_messages.queueAnswer(platform::MessageAnswer::No);
         click(u"自动识别_按钮");
-        QVERIFY(QTest::qWaitFor([this] { return m_window->actionRows().count() > 0; }, 5000));
+        QCOMPARE(m_messages.texts(), QStringList{"替换当前的 2 个动作？"});
+        QCOMPARE(m_messages.shown().front().buttons, platform::MessageButtons::YesNo);
+        QTest::qWait(300);
+        QCOMPARE(m_window->actionRows().lines(), recorded);
+        m_messages.queueAnswer(platform::MessageAnswer::Yes);
+        click(u"自动识别_按钮");
+        QCOMPARE(m_messages.texts().size(), 2);
+        QVERIFY(QTest::qWaitFor([this] { return m_window->actionRows().count() != 2; }, 5000));
         QCOMPARE(m_window->actionRows().lines(),
                  (QStringList{"<name='username' type='text' value='【用户名】'/>",
                               "<name='pwd' type='password' value='【密码】'/>",

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     failed += workbenchtests::runPlaybackSequenceTests(argc, argv);
     failed += workbenchtests::runProbeSessionTests(argc, argv);
     failed += workbenchtests::runWorkbenchRulesTests(argc, argv);
+    failed += workbenchtests::runSitePageStateTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }

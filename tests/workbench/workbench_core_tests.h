@@ -10,5 +10,6 @@ int runActionEditingTests(int argc, char** argv);
 int runPlaybackSequenceTests(int argc, char** argv);
 int runProbeSessionTests(int argc, char** argv);
 int runWorkbenchRulesTests(int argc, char** argv);
+int runSitePageStateTests(int argc, char** argv);
 
 } // namespace workbenchtests

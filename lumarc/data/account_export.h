@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/result.h"
+
+#include <QString>
+
+namespace data {
+
+// Writes every site's accounts to the new file `csvPath` as CSV (UTF-8 with a byte order mark,
+// so that spreadsheet programs read the Chinese right; CRLF line ends; quoted where needed):
+// site name, site type, registration address, user name, password. The passwords are in clear,
+// so the file is made readable by its owner only; an existing file is never replaced. Answers
+// how many accounts were written.
+platform::Result<int> exportAccounts(const QString& databasePath, const QString& csvPath);
+
+} // namespace data

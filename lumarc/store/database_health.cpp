@@ -1,0 +1,120 @@
+#include "lumarc/store/database_health.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+DatabaseHealth problem(DatabaseProblem kind, const QString& reason) {
+    return DatabaseHealth{kind, reason};
+}
+
+QString sqliteReason(sqlite3* db, int rc) {
+    QString text = QString::fromUtf8(sqlite3_errstr(rc));
+    if (db != nullptr && sqlite3_errcode(db) == rc)
+        text = QString::fromUtf8(sqlite3_errmsg(db));
+    return text;
+}
+
+// What a failed read of the file says about it.
+DatabaseProblem readProblem(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseProblem::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return DatabaseProblem::Damaged;
+    default:
+        return DatabaseProblem::Unreadable;
+    }
+}
+
+// One statement to its end; answers SQLite's code, SQLITE_OK when it ran through. `firstText`
+// receives the first column of the first row, if any.
+int runStatement(sqlite3* db, const char* sql, QString* firstText = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return sqlite3_extended_errcode(db);
+    }
+    bool first = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first && firstText != nullptr)
+            *firstText = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        first = false;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
+
+DatabaseHealth inspectOpen(sqlite3* db) {
+    int rc = runStatement(db, "select count(*) from sqlite_master");
+    if (rc != SQLITE_OK)
+        return problem(readProblem(rc), sqliteReason(db, rc));
+    QString verdict;
+    rc = runStatement(db, "pragma quick_check(1)", &verdict);
+    if (rc != SQLITE_OK)
+        return problem(readProblem(rc), sqliteReason(db, rc));
+    if (verdict != QLatin1String("ok"))
+        return problem(DatabaseProblem::Damaged, verdict);
+
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return problem(DatabaseProblem::ReadOnlyFile, QStringLiteral("the file is read-only"));
+    // Rewriting the header's user version needs the journal beside the file, as every write
+    // does; the rollback leaves the file as it was.
+    QString version;
+    rc = runStatement(db, "begin immediate");
+    if (rc == SQLITE_OK)
+        rc = runStatement(db, "pragma user_version", &version);
+    if (rc == SQLITE_OK) {
+        const QByteArray rewrite = "pragma user_version=" + QByteArray::number(version.toLongLong());
+        rc = runStatement(db, rewrite.constData());
+    }
+    const QString reason = rc == SQLITE_OK ? QString() : sqliteReason(db, rc);
+    if (!sqlite3_get_autocommit(db))
+        runStatement(db, "rollback");
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+        return {};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return problem(DatabaseProblem::Busy, reason);
+    case SQLITE_READONLY:
+        return problem(rc == SQLITE_READONLY_DIRECTORY ? DatabaseProblem::ReadOnlyFolder
+                                                       : DatabaseProblem::ReadOnlyFile,
+                       reason);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return problem(DatabaseProblem::ReadOnlyFolder, reason);
+    default:
+        return problem(readProblem(rc), reason);
+    }
+}
+
+} // namespace
+
+DatabaseHealth inspectDatabase(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return problem(DatabaseProblem::Missing, QStringLiteral("no database file at \"%1\"").arg(path));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    DatabaseHealth health = rc == SQLITE_OK
+                                ? inspectOpen(db)
+                                : problem(DatabaseProblem::Unreadable, sqliteReason(db, rc));
+    sqlite3_close_v2(db);
+    if (health.problem != DatabaseProblem::None)
+        health.reason = QStringLiteral("\"%1\": %2").arg(path, health.reason);
+    return health;
+}
+
+} // namespace store

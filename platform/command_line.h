@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// What --version prints: "lumarc 1.0".
+QString versionLine(const QString& program);
+
+// For a program without options of its own: when the arguments hold --help (-h) or --version,
+// prints `help` or the version line and answers the exit code 0; the program then does
+// nothing else. Otherwise answers nothing and leaves every argument to Qt.
+std::optional<int> answerHelpOrVersion(int argc, const char* const* argv, const QString& program,
+                                       const QString& help);
+
+} // namespace platform

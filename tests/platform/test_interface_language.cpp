@@ -1,0 +1,85 @@
+#include "platform/interface_language.h"
+#include "platform/screen_message_boxes.h"
+#include "tests/support/program_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// "是(&Y)" -> "是": the text a user reads.
+QString readable(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+// Pictures go to the build folder, for a person to look at.
+void savePicture(QWidget& widget, const QString& name) {
+    const QString folder = QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
+    QDir().mkpath(folder);
+    widget.grab().save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+// Run with LANG=C.UTF-8: Qt's own texts are Chinese all the same.
+class TestInterfaceLanguage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::useChineseInterface(*qApp); }
+
+    void messageBoxButtons_data() {
+        QTest::addColumn<platform::MessageButtons>("buttons");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("yes, no, cancel")
+            << platform::MessageButtons::YesNoCancel << QStringList{"是", "否", "取消"};
+        QTest::newRow("ok") << platform::MessageButtons::Ok << QStringList{"确定"};
+    }
+    void messageBoxButtons() {
+        QFETCH(platform::MessageButtons, buttons);
+        QFETCH(QStringList, texts);
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            for (QAbstractButton* button : box->buttons())
+                seen << readable(button->text());
+            savePicture(*box, QStringLiteral("chinese_box_%1.png").arg(texts.size()));
+            box->button(box->buttons().size() == 1 ? QMessageBox::Ok : QMessageBox::Cancel)
+                ->click();
+        });
+        platform::ScreenMessageBoxes boxes;
+        boxes.show(QStringLiteral("确定删除该网站？"), QStringLiteral("信息："), buttons,
+                   platform::MessageIcon::Question);
+        seen.sort();
+        texts.sort();
+        QCOMPARE(seen, texts);
+    }
+
+    void editMenu() {
+        QLineEdit edit(QStringLiteral("华达五金"));
+        edit.selectAll();
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList seen;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                seen << readable(action->text()).section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(seen, (QStringList{"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}));
+        menu->adjustSize();
+        savePicture(*menu, QStringLiteral("chinese_edit_menu.png"));
+    }
+};
+
+QTEST_MAIN(TestInterfaceLanguage)
+#include "test_interface_language.moc"
