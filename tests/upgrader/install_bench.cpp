@@ -32,7 +32,10 @@ InstallBench::InstallBench() {
     if (!schema.open(QIODevice::ReadOnly) ||
         !testsupport::runSql(db, QString::fromUtf8(schema.readAll())) ||
         !testsupport::runSql(db,
-                             QStringLiteral("INSERT INTO 网站表(网站名称) VALUES('用户的站点');")))
+                             QStringLiteral("INSERT INTO 网站表(网站名称) VALUES('用户的站点');"
+                                            // A user's database holds its profile, so a
+                                            // started lumarc has nothing to write.
+                                            "INSERT INTO 企业资料表(企业id) VALUES(1);")))
         qFatal("cannot make the database");
     databaseBefore = read(QStringLiteral("dat.db"));
     write(QStringLiteral("Config.ini"),

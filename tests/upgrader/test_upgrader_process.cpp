@@ -152,9 +152,18 @@ QByteArray readAll(const QString& path) {
 }
 
 // The program directory without the settings file, which the runs write.
+// The program files alone: the settings, the database's companions and its backups are the
+// user's data (the started lumarc backs up and checks dat.db); dat.db is compared on its own.
 Snapshot programFiles(const InstallBench& bench) {
     Snapshot files = snapshot(bench.dir());
     files.remove(QStringLiteral("Config.ini"));
+    for (auto it = files.begin(); it != files.end();) {
+        const QString& name = it.key();
+        const bool data = name == QLatin1String("backups") ||
+                          name.startsWith(QLatin1String("backups/")) ||
+                          name.startsWith(QLatin1String("dat.db-"));
+        it = data ? files.erase(it) : std::next(it);
+    }
     return files;
 }
 
@@ -416,9 +425,10 @@ private slots:
     }
 
     // Settings that cannot be written (a read-only Config.ini, or a read-only program
-    // directory) with a newer signed offer: the first start hands over once, the updater
-    // starts the main program, which opens its window; a second start the same day opens the
-    // window at once. No loop.
+    // directory) with a newer signed offer: with a read-only Config.ini the first start hands
+    // over once, the updater starts the main program, which opens its window, and a second
+    // start the same day opens the window at once; a read-only program directory is an
+    // installed copy, which offers no update. No loop either way.
     void unwritableSettingsDoNotLockOut_data() {
         QTest::addColumn<bool>("readOnlyDirectory");
         QTest::newRow("read-only Config.ini") << false;
@@ -452,11 +462,15 @@ private slots:
             stopProgramsIn(bench.dir());
         }
         const QByteArray said = readAll(errors);
-        QCOMPARE(said.count("message: 发现新版本！"), 1);
-        if (readOnlyDirectory)
-            QCOMPARE(said.count("message: 不能打开本地的文件!"), 1);
-        else
+        if (readOnlyDirectory) {
+            // A program directory that cannot be written is an installed copy: its programs
+            // are updated by the package manager, so no update is offered at all.
+            QCOMPARE(said.count("message: 发现新版本！"), 0);
+            QVERIFY(bench.read(QStringLiteral("lumarc")).endsWith("old"));
+        } else {
+            QCOMPARE(said.count("message: 发现新版本！"), 1);
             QVERIFY(bench.read(QStringLiteral("lumarc")).endsWith("new")); // installed
+        }
         // Versions asked: lumarc, the updater, lumarc after it, lumarc again; one package.
         QVERIFY2(bench.server.requestCount() <= 5,
                  qPrintable(QString::number(bench.server.requestCount())));
