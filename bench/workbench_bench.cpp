@@ -5,7 +5,6 @@
 //   3. how many of the saved registration pages' fillable fields the probe records.
 
 #include "bench/bench_report.h"
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "platform/page_bridge_engine.h"
 #include "tests/workbench/corpus_recorder.h"
@@ -16,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -42,9 +42,8 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
     }
     page.server().serve(QStringLiteral("/bench30.html"), html.toUtf8(), 200,
                         QStringLiteral("text/html; charset=utf-8"));
-    ActionRows rows;
     Playback playback(
-        bridge, rows,
+        bridge,
         [] {
             profile::CompanyProfile p;
             p.companyName = QStringLiteral("华达");
@@ -56,11 +55,10 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
     for (int run = 0; run < 5; ++run) {
         if (!page.load(page.url(QStringLiteral("bench30.html"))))
             qFatal("cannot load the benchmark page");
-        rows.replaceAll(script);
         QSignalSpy done(&playback, &Playback::finished);
         QElapsedTimer clock;
         clock.start();
-        playback.start();
+        playback.start(script);
         if (!done.wait(60000))
             qFatal("playback did not finish");
         const double beyond = double(clock.nsecsElapsed()) / 1e6 - 30.0 * Playback::kRowPauseMs;
@@ -105,6 +103,59 @@ void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge&
         bare.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     bench::reportFigure("probe hit-test round trip per mouse move", bench::median(roundTrips), "ms",
+                        bench::median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
+}
+
+// The hit test through frames: a field in a same-origin frame, in a frame of another origin
+// (answered through the frame's own helper) and in one nested inside that.
+void benchFrameHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge,
+                       testsupport::LocalHttpServer& otherPort) {
+    if (!page.load(page.url(QStringLiteral("frames/index.html?port=%1").arg(otherPort.port()))))
+        qFatal("cannot load the frames page");
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const auto contentOrigin = [&page](const char* selector) {
+        const QVariantList xy =
+            page.eval(QStringLiteral("(() => { const el = document.querySelector('%1');"
+                                     " const r = el.getBoundingClientRect(),"
+                                     " s = getComputedStyle(el);"
+                                     " return [r.left + el.clientLeft + parseFloat(s.paddingLeft),"
+                                     " r.top + el.clientTop + parseFloat(s.paddingTop)]; })()")
+                          .arg(QLatin1String(selector)))
+                .toList();
+        return QPointF(xy.value(0).toDouble(), xy.value(1).toDouble());
+    };
+    const QList<QPointF> points{contentOrigin("#same") + QPointF(85, 22),
+                                contentOrigin("#cross") + QPointF(85, 22),
+                                contentOrigin("#cross") + QPointF(85, 72)};
+    std::vector<double> roundTrips;
+    int named = 0;
+    for (int i = 0; i < 300; ++i) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        bridge.hitTest(points[i % points.size()], [&](const platform::PageElement& e) {
+            named += !e.name.isEmpty();
+            loop.quit();
+        });
+        loop.exec();
+        roundTrips.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> bare;
+    for (int i = 0; i < 300; ++i) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        page.view().page()->runJavaScript(QStringLiteral("0"),
+                                          [&loop](const QVariant&) { loop.quit(); });
+        loop.exec();
+        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("probe hit test through frames: median %.2f ms, 95th percentile %.2f ms over %zu "
+                "moves, %d of them on a named field (goal < 16 ms)\n",
+                bench::median(roundTrips), percentile95(roundTrips), roundTrips.size(), named);
+    bench::reportFigure("probe hit-test round trip through frames", bench::median(roundTrips), "ms",
                         bench::median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
 }
 
@@ -159,6 +210,9 @@ int main(int argc, char** argv) {
     platform::EnginePageBridge bridge(&page.view());
     benchPlayback(page, bridge);
     benchHitTest(page, bridge);
+    testsupport::LocalHttpServer otherPort;
+    workbenchtests::serveFixtures(otherPort);
+    benchFrameHitTest(page, bridge, otherPort);
     benchCorpus(page, bridge);
     return 0;
 }

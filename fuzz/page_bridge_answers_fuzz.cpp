@@ -22,18 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             answer = wrapped.array().first().toVariant();
     }
 
+    const CallAnswer call = callAnswerOf(answer);
+    fuzz::require(!call.pending || !call.pendingId.isEmpty(), "a pending answer names its id");
     pageElementOf(answer);
-    const platform::SelectState select = selectStateOf(answer);
-    fuzz::require(select.found || (select.index == -1 && select.text.isEmpty()),
-                  "a select that is not found carries nothing");
-    const platform::RadioState radio = radioStateOf(answer);
-    fuzz::require(radio.found || (!radio.checked && radio.value.isEmpty()),
-                  "a radio that is not found carries nothing");
     const platform::ElementValue value = elementValueOf(answer);
-    fuzz::require(value.found || (value.selectedIndex == -1 && value.value.isEmpty()),
+    fuzz::require(value.found || (value.selectedIndex == -1 && value.value.isEmpty() &&
+                                  value.optionText.isEmpty() && !value.checked),
                   "an element that is not found carries nothing");
-    elementHandleOf(answer);
-    valueSetOf(answer);
+    const platform::ElementSearch search = elementSearchOf(answer);
+    for (const platform::FoundElement& f : search.found)
+        fuzz::require(!f.handle.isEmpty(), "every element found has a handle");
     const QList<platform::FormField> fields = formFieldsOf(answer);
     fuzz::require(fields.size() <= qsizetype(size), "no more fields than the answer holds");
     return 0;

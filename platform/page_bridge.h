@@ -22,26 +22,31 @@ struct PageElement {
     bool isNull() const { return handle.isEmpty(); }
 };
 
-// The selected option of a select element.
-struct SelectState {
-    bool found = false;
-    int index = -1;
-    QString text;
-};
-
-// A radio button after it was checked.
-struct RadioState {
-    bool found = false;
-    QString value;
-    bool checked = false;
-};
-
-// What an element holds: its value, a select's selected index, a radio's checked state.
+// What an element holds after an operation: its value, a select's selected option, a radio's
+// or check box's checked state. `answered` is false when the page gave no answer within the
+// time-out (a busy or hung page), which says nothing about the element.
 struct ElementValue {
+    bool answered = true;
     bool found = false;
     QString value;
     int selectedIndex = -1;
+    QString optionText; // a select's selected option
     bool checked = false;
+};
+
+// One element that a lookup takes, and the frames it lies in: the origins of the frames from
+// the outermost down, empty for an element of the page itself.
+struct FoundElement {
+    QString handle;
+    QStringList frameOrigins;
+};
+
+// What a lookup found: at most the first match of each document, the page's first, then its
+// frames' in document order. The search ends at a match of the page's own origin.
+struct ElementSearch {
+    bool answered = true;
+    QString pageOrigin;
+    QList<FoundElement> found;
 };
 
 // The form a field belongs to and what it says about itself, for telling a registration form
@@ -74,53 +79,56 @@ struct FormField {
     QString autocomplete;
     QStringList options; // a select's option texts by index; empty for an option asking to choose
     FormGroup form;
+    QStringList frameOrigins; // the frames it lies in, outermost first; empty: the page
 };
 
-// A walk over the document body's elements of one tag, in document order. Elements whose type
-// is not in `types` (empty: any) are no candidates. Candidates are counted from 1; the first
-// one is taken that matches (any of `keyAttributes` equals `key`, and its value equals
-// `requiredValue` when that is set), or whose count equals `index` (only candidates whose name
-// differs from the key when `indexSkipsKeyName`). An empty key matches no attribute.
+// A lookup over the composed tree of the page (its document, open shadow roots, then its
+// frames in document order), element by element in document order. Elements of another tag,
+// or whose type is not in `types` (empty: any), are no candidates. Candidates are counted from
+// 1 across documents; the first one is taken that matches (any of `keyAttributes` equals
+// `key`, and its value equals `requiredValue` when that is set), or whose count equals `index`
+// (only candidates whose name differs from the key when `indexSkipsKeyName`). With
+// `byNameThenId` a document's element is the only one named `key`, else the one whose id is
+// `key`, taken when it has the tag. An empty key matches no attribute.
 struct ElementQuery {
-    QString tagName; // "input" or "textarea"
+    QString tagName; // "input", "textarea" or "select"
     QStringList types;
     QStringList keyAttributes; // "name", "id", "title", "value" or "innerText"
     QString key;
     std::optional<QString> requiredValue;
     int index = 0;
     bool indexSkipsKeyName = false;
+    bool byNameThenId = false;
 };
 
 // The page operations of the workbench, each one asynchronous call answered in call order.
-// An absent or stale handle, or a browser without a page, makes an operation a no-op that
-// answers "not found".
+// A call waits for the page as long as it lives, up to the bridge's time-out; an answer that
+// does not come in time is "not answered", never "not found". An absent or stale handle, or a
+// browser without a page, makes an operation a no-op that answers "not found".
 class PageBridge {
 public:
     virtual ~PageBridge() = default;
 
-    // The form element at a point of the viewport, in CSS pixels. Elements other than input,
-    // select and textarea come back with their tag name and no handle.
+    // The form element at a point of the viewport, in CSS pixels, through frames and open
+    // shadow roots. Elements other than input, select and textarea come back with their tag
+    // name and no handle.
     virtual void hitTest(QPointF point, std::function<void(PageElement)> done) = 0;
     // Paints the element red, or gives it back its own inline background.
     virtual void setHighlight(const QString& handle, bool on, std::function<void()> done = {}) = 0;
-    // The selected option of the element named `key`: the only element with that name,
-    // else the element with that id.
-    virtual void selectState(const QString& key, std::function<void(SelectState)> done) = 0;
-    // Checks a radio button the way a click does; answers its value and state.
-    virtual void checkRadio(const QString& handle, std::function<void(RadioState)> done) = 0;
-    // The element that the query takes; an empty handle when none.
-    virtual void findElement(const ElementQuery& query, std::function<void(QString)> done) = 0;
-    // Sets the value as typing would and raises input and change; answers whether the
-    // element exists.
+    // Checks a radio button the way a click does.
+    virtual void checkRadio(const QString& handle, std::function<void(ElementValue)> done) = 0;
+    // The elements that the query takes; waits a little for one that is not there yet.
+    virtual void findElement(const ElementQuery& query,
+                             std::function<void(ElementSearch)> done) = 0;
+    // Sets the value as typing would and raises input and change.
     virtual void setValue(const QString& handle, const QString& value,
-                          std::function<void(bool)> done) = 0;
-    // Selects option `index` of the element named `key` (found as for selectState) and
-    // raises input and change; answers the selection afterwards.
-    virtual void selectOption(const QString& key, int index,
-                              std::function<void(SelectState)> done) = 0;
+                          std::function<void(ElementValue)> done) = 0;
+    // Selects option `index` of a select element and raises input and change.
+    virtual void selectOption(const QString& handle, int index,
+                              std::function<void(ElementValue)> done) = 0;
     virtual void readValue(const QString& handle, std::function<void(ElementValue)> done) = 0;
-    // The page's visible, enabled fields that a script can fill, in document order. A bridge
-    // that cannot list them answers none.
+    // The page's visible, enabled fields that a script can fill, in document order, its
+    // frames' included. A bridge that cannot list them answers none.
     virtual void describeFields(std::function<void(QList<FormField>)> done) { done({}); }
 };
 

@@ -1,14 +1,32 @@
-// The workbench's page helper. It is installed in an isolated world on every page: the page's
-// own scripts can neither see nor replace it, and it sees the page's elements but none of the
-// page's script objects. Each operation answers plain data; an unknown or stale handle, or an
-// error inside an operation, answers null.
+// The workbench's page helper. It is installed in an isolated world in every frame of every
+// page: the page's own scripts can neither see nor replace it, and it sees the page's elements
+// but none of the page's script objects. The instance of the top document answers the
+// workbench; it reaches frames of its own origin directly and every other frame through the
+// instance running there, over a private MessageChannel that the two set up with one
+// postMessage carrying a secret only instances know. Each operation answers plain data (null
+// for an unknown or stale handle, or an error inside an operation); one that has to wait for
+// a frame or for the page answers {pending: id}, and take(id) gives its answer once there.
 (function () {
     'use strict';
     if (globalThis.lumarcBridge)
         return;
 
+    // Replaced with a random text when the helper is compiled in; never shown to the page.
+    const SECRET = '@LUMARC_SECRET@';
+    const HELLO = 'lumarc-hello-' + SECRET;
+    const HELLO_PLEASE = 'lumarc-hello-please';
+    // How long a lookup waits for an element that is not there yet, as an implicit wait does.
+    const IMPLICIT_WAIT_MS = 2000;
+    const RETRY_MS = 100;
+    // How long a frame without a helper instance is given to announce one.
+    const HELLO_WAIT_MS = 500;
+    const SILENT_FRAME_MS = 5000;
+    // At most this many frames' matches are reported for one lookup.
+    const MAX_MATCHES = 8;
+
     // Handles name elements across calls. The token keeps a handle of an earlier page from
-    // naming an element of this one.
+    // naming an element of this one. A handle of an element in a frame reached through a
+    // channel is the channel's route ("r3/") followed by that instance's handle.
     const token = Math.random().toString(36).slice(2, 10) + Date.now().toString(36);
     let counter = 0;
     const elementByHandle = new Map();
@@ -20,6 +38,17 @@
     const setInputValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
     const setTextareaValue =
         Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set;
+
+    function isPromise(v) {
+        return v instanceof Promise;
+    }
+    // Runs `next` on a value or, once it is there, on a promised one.
+    function then(v, next) {
+        return isPromise(v) ? v.then(next) : next(v);
+    }
+    function sleep(ms) {
+        return new Promise((resolve) => setTimeout(resolve, ms));
+    }
 
     function handleOf(el) {
         let handle = handleByElement.get(el);
@@ -40,23 +69,225 @@
     function isFormElement(el) {
         return el.tagName === 'INPUT' || el.tagName === 'SELECT' || el.tagName === 'TEXTAREA';
     }
+    function isFrame(el) {
+        return el.tagName === 'IFRAME' || el.tagName === 'FRAME';
+    }
 
     function fire(el, type) {
-        el.dispatchEvent(new Event(type, {bubbles: true}));
+        el.dispatchEvent(new Event(type, {bubbles: true, composed: true}));
     }
 
-    // The only element with this name, else the element with this id.
-    function namedElement(key) {
-        if (typeof key !== 'string' || key === '')
+    // --- the composed tree: documents, open shadow roots, frames ---------------------------
+
+    // Every element of a document or shadow root in document order, the content of an open
+    // shadow root right after its host. Frames met on the way are collected in order.
+    function walk(root, visit, frames) {
+        for (const el of root.querySelectorAll('*')) {
+            if (visit(el))
+                return true;
+            if (frames && isFrame(el))
+                frames.push(el);
+            if (el.shadowRoot && walk(el.shadowRoot, visit, frames))
+                return true;
+        }
+        return false;
+    }
+
+    // The document of a frame when this instance may reach into it (same origin), else null.
+    function reachableDocument(frame) {
+        try {
+            const doc = frame.contentDocument;
+            return doc && doc.documentElement ? doc : null;
+        } catch (e) {
             return null;
-        const named = document.getElementsByName(key);
-        return named.length === 1 ? named[0] : document.getElementById(key);
+        }
     }
 
-    function selectState(el) {
-        const option = el.selectedIndex >= 0 ? el.options[el.selectedIndex] : null;
-        return {found: true, index: el.selectedIndex, text: option ? option.text : ''};
+    // The origin a frame's fields belong to: a document without one of its own (srcdoc,
+    // about:blank, sandboxed) belongs to the page that holds it.
+    function originOf(win, inherited) {
+        try {
+            if (win.origin && win.origin !== 'null')
+                return win.origin;
+            const url = new URL(win.location.href);
+            if (url.protocol === 'http:' || url.protocol === 'https:')
+                return url.origin;
+        } catch (e) {
+        }
+        return inherited || 'null';
     }
+
+    // --- channels to the instances in frames of other origins ------------------------------
+
+    let routeCounter = 0;
+    const channelByWindow = new Map(); // a frame's window → {route, port, waiting}
+    const channelByRoute = new Map();
+    const helloWaiters = [];
+    const silentUntil = new WeakMap();
+    let requestCounter = 0;
+
+    function closeChannel(channel) {
+        channelByWindow.delete(channel.window);
+        channelByRoute.delete(channel.route);
+        try {
+            channel.port.close();
+        } catch (e) {
+        }
+        // The frame's document is gone: what was asked of it finds nothing there.
+        for (const resolve of channel.waiting.values())
+            resolve(null);
+        channel.waiting.clear();
+    }
+
+    function openChannel(win, port) {
+        const old = channelByWindow.get(win);
+        if (old)
+            closeChannel(old);
+        const channel = {route: 'r' + (++routeCounter), window: win, port, waiting: new Map()};
+        channelByWindow.set(win, channel);
+        channelByRoute.set(channel.route, channel);
+        port.onmessage = (e) => {
+            const d = e.data;
+            if (!d || typeof d !== 'object')
+                return;
+            const resolve = channel.waiting.get(d.id);
+            if (resolve) {
+                channel.waiting.delete(d.id);
+                resolve(d.result === undefined ? null : d.result);
+            }
+        };
+        for (const waiter of helloWaiters.splice(0))
+            waiter();
+    }
+
+    // The channel to a frame's instance; asks the frame to announce itself when none is open.
+    function channelTo(win) {
+        const open = channelByWindow.get(win);
+        if (open)
+            return open;
+        // A frame that did not announce itself lately (an error page, a plug-in) is not waited
+        // for again at once; its instance, once there, announces itself anyway.
+        if ((silentUntil.get(win) || 0) > Date.now())
+            return null;
+        try {
+            win.postMessage({[HELLO_PLEASE]: true}, '*');
+        } catch (e) {
+            return null;
+        }
+        const deadline = Date.now() + HELLO_WAIT_MS;
+        return new Promise((resolve) => {
+            const check = () => {
+                const channel = channelByWindow.get(win);
+                if (!channel && Date.now() >= deadline)
+                    silentUntil.set(win, Date.now() + SILENT_FRAME_MS);
+                if (channel || Date.now() >= deadline)
+                    resolve(channel || null);
+                else
+                    helloWaiters.push(check);
+            };
+            helloWaiters.push(check);
+            setTimeout(check, HELLO_WAIT_MS);
+        });
+    }
+
+    // Asks the instance in a frame; null when it cannot be reached or its document went.
+    function ask(channel, op, args) {
+        if (!channel)
+            return null;
+        const id = ++requestCounter;
+        return new Promise((resolve) => {
+            channel.waiting.set(id, resolve);
+            try {
+                channel.port.postMessage({id, op, args});
+            } catch (e) {
+                channel.waiting.delete(id);
+                resolve(null);
+            }
+        });
+    }
+    function askFrame(win, op, args) {
+        return then(channelTo(win), (channel) => ask(channel, op, args));
+    }
+
+    function sayHello() {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = (e) => {
+            const d = e.data;
+            if (!d || typeof d !== 'object' || !Object.prototype.hasOwnProperty.call(relayed, d.op))
+                return;
+            let result;
+            try {
+                result = relayed[d.op](d.args || {});
+            } catch (err) {
+                result = null;
+            }
+            Promise.resolve(result).then(
+                (value) => channel.port1.postMessage({id: d.id, result: value}),
+                () => channel.port1.postMessage({id: d.id, result: null}));
+        };
+        helloPort = channel.port1;
+        window.parent.postMessage({[HELLO]: true}, '*', [channel.port2]);
+    }
+    let helloPort = null;
+
+    // Messages of the instances never reach the page: this listener is the first one of the
+    // window, registered before any page script runs.
+    window.addEventListener('message', (e) => {
+        const d = e.data;
+        if (!d || typeof d !== 'object')
+            return;
+        if (d[HELLO] === true && e.ports.length === 1 && e.source && e.source !== window) {
+            let child = false;
+            try {
+                child = e.source.parent === window;
+            } catch (err) {
+            }
+            if (!child) {
+                // A frame in a shadow root, or an engine that gives each world its own window.
+                walk(document, (el) => {
+                    child = child || (isFrame(el) && el.contentWindow === e.source);
+                    return child;
+                });
+            }
+            if (child) {
+                e.stopImmediatePropagation();
+                openChannel(e.source, e.ports[0]);
+            }
+        } else if (d[HELLO_PLEASE] === true && window.parent !== window &&
+                   e.source === window.parent) {
+            e.stopImmediatePropagation();
+            sayHello();
+        }
+    }, true);
+
+    if (window.parent !== window)
+        sayHello();
+
+    // Routes a handle: [channel, the rest] for an element behind a channel, else null.
+    function routeOf(handle) {
+        if (typeof handle !== 'string')
+            return null;
+        const slash = handle.indexOf('/');
+        if (slash < 0)
+            return null;
+        return [channelByRoute.get(handle.slice(0, slash)) || null, handle.slice(slash + 1)];
+    }
+    // Runs an element operation on the element of a handle, wherever it lives.
+    function onHandle(name, handle, args) {
+        const route = routeOf(handle);
+        if (route) {
+            if (!route[0])
+                return null;
+            return then(ask(route[0], 'element', {name, handle: route[1], args}),
+                        (r) => r === undefined ? null : r);
+        }
+        return elementOperations[name](elementOf(handle), ...args);
+    }
+    function routed(channel, handle) {
+        return handle ? channel.route + '/' + handle : '';
+    }
+
+    // --- reading elements --------------------------------------------------------------------
 
     function attribute(el, key) {
         switch (key) {
@@ -70,6 +301,18 @@
         }
     }
 
+    function stateOf(el) {
+        const option = el.tagName === 'SELECT' && el.selectedIndex >= 0
+            ? el.options[el.selectedIndex] : null;
+        return {
+            found: true,
+            value: el.value === undefined ? '' : String(el.value),
+            selectedIndex: el.tagName === 'SELECT' ? el.selectedIndex : -1,
+            optionText: option ? option.text : '',
+            checked: !!el.checked,
+        };
+    }
+
     // Visible text of a node, in one line.
     function textOf(node) {
         const text = node ? (node.innerText !== undefined ? node.innerText : node.textContent) : '';
@@ -79,8 +322,9 @@
     function isShown(el) {
         if (el.disabled || el.readOnly)
             return false;
-        const style = getComputedStyle(el);
-        if (style.visibility === 'hidden' || style.display === 'none')
+        const view = el.ownerDocument.defaultView;
+        const style = view ? view.getComputedStyle(el) : null;
+        if (!style || style.visibility === 'hidden' || style.display === 'none')
             return false;
         const box = el.getBoundingClientRect();
         return box.width > 0 && box.height > 0;
@@ -126,13 +370,15 @@
         return '';
     }
 
-    function describeField(el) {
+    function describeField(el, origins) {
         let label = '';
         if (el.labels && el.labels.length)
             label = labelText(el.labels[0]);
         const labelledBy = el.getAttribute('aria-labelledby');
         if (!label && labelledBy) {
-            label = labelledBy.split(/\s+/).map((id) => textOf(document.getElementById(id)))
+            const root = el.getRootNode();
+            label = labelledBy.split(/\s+/)
+                .map((id) => textOf(root.getElementById ? root.getElementById(id) : null))
                 .join(' ').trim();
         }
         return {
@@ -151,6 +397,7 @@
             value: el.tagName === 'INPUT' && el.type === 'radio' ? el.value : '',
             autocomplete: (el.getAttribute('autocomplete') || '').trim().toLowerCase(),
             options: el.tagName === 'SELECT' ? optionTexts(el) : [],
+            frameOrigins: origins,
         };
     }
 
@@ -238,7 +485,8 @@
     // The nearest heading before an element in document order: a few elements back at most,
     // and never past another form's fields.
     function headingBefore(el) {
-        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT);
+        const doc = el.ownerDocument;
+        const walker = doc.createTreeWalker(doc.body || doc, NodeFilter.SHOW_ELEMENT);
         walker.currentNode = el;
         for (let steps = 0; steps < 40 && walker.previousNode(); ++steps) {
             const node = walker.currentNode;
@@ -265,9 +513,10 @@
     // attributes. `form` null stands for all fields outside any form, whose surroundings are
     // the heading before the first of them and the buttons after it.
     function formContext(form, firstField) {
+        const doc = (form || firstField).ownerDocument;
         if (!form) {
             const buttons = [];
-            const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT);
+            const walker = doc.createTreeWalker(doc.body || doc, NodeFilter.SHOW_ELEMENT);
             walker.currentNode = firstField;
             while (buttons.length < 4 && walker.nextNode()) {
                 const node = walker.currentNode;
@@ -275,7 +524,7 @@
                     buttons.push(buttonText(node));
             }
             const checks = [];
-            for (const box of document.querySelectorAll('input[type=checkbox]')) {
+            for (const box of doc.querySelectorAll('input[type=checkbox]')) {
                 if (!box.form && isVisible(box))
                     checks.push(checkBoxText(box));
             }
@@ -343,10 +592,12 @@
     // Where the form is sent, when that tells it from the page's other forms: many pages send
     // every form back to themselves.
     function ownAction(form) {
+        const doc = form.ownerDocument;
         const action = attributeOf(form, 'action').split(/[?#]/)[0];
-        if (action === '' || action.split('/').pop() === location.pathname.split('/').pop())
+        const path = doc.defaultView ? doc.defaultView.location.pathname : '';
+        if (action === '' || action.split('/').pop() === path.split('/').pop())
             return '';
-        for (const other of document.forms) {
+        for (const other of doc.forms) {
             if (other !== form && attributeOf(other, 'action').split(/[?#]/)[0] === action)
                 return '';
         }
@@ -357,28 +608,133 @@
         const box = el.getBoundingClientRect();
         if (box.width === 0 && box.height === 0)
             return false;
-        const style = getComputedStyle(el);
-        return style.visibility !== 'hidden' && style.display !== 'none';
+        const view = el.ownerDocument.defaultView;
+        const style = view ? view.getComputedStyle(el) : null;
+        return !!style && style.visibility !== 'hidden' && style.display !== 'none';
     }
 
-    const operations = {
-        hitTest(x, y) {
-            const el = document.elementFromPoint(x, y);
-            if (!el)
-                return null;
-            if (!isFormElement(el))
-                return {handle: '', tagName: el.tagName, type: '', name: '', id: ''};
-            return {
-                handle: handleOf(el),
-                tagName: el.tagName,
-                type: el.tagName === 'INPUT' ? el.type : '',
-                name: el.getAttribute('name') || '',
-                id: el.id,
-            };
-        },
+    // --- lookups -----------------------------------------------------------------------------
 
-        setHighlight(handle, on) {
-            const el = elementOf(handle);
+    // The element of one document (shadow roots included) that the query takes, or null;
+    // candidates are counted on from state.count.
+    function lookupIn(doc, query, state, frames) {
+        if (query.byNameThenId) {
+            // The only element with this name, else the element with this id; a select.
+            const named = [];
+            let byId = null;
+            walk(doc, (el) => {
+                if (query.key !== '' && el.getAttribute('name') === query.key)
+                    named.push(el);
+                if (!byId && query.key !== '' && el.id === query.key)
+                    byId = el;
+                return false;
+            }, frames);
+            const el = named.length === 1 ? named[0] : byId;
+            return el && el.tagName === query.tagName.toUpperCase() ? el : null;
+        }
+        const tag = query.tagName.toUpperCase();
+        let taken = null;
+        walk(doc, (el) => {
+            if (taken || el.tagName !== tag)
+                return false;
+            if (query.types.length && !query.types.includes(el.type))
+                return false;
+            ++state.count;
+            const keyed = query.key !== '' &&
+                query.keyAttributes.some((a) => attribute(el, a) === query.key);
+            const valued = query.requiredValue === null || el.value === query.requiredValue;
+            const byIndex = state.count === query.index &&
+                !(query.indexSkipsKeyName && attribute(el, 'name') === query.key);
+            if ((keyed && valued) || byIndex)
+                taken = el;
+            return false;
+        }, frames);
+        return taken;
+    }
+
+    // Searches a document, then its frames in document order. Each document gives at most
+    // its first match, with the origins of the frames it lies in; the search ends at a match
+    // of the page's own origin. Answers the state, or a promise of it once frames answered.
+    function search(doc, query, state, origins) {
+        const frames = [];
+        const el = lookupIn(doc, query, state, frames);
+        if (el) {
+            state.found.push({handle: handleOf(el), frameOrigins: origins});
+            if (origins.every((o) => o === state.top))
+                state.done = true;
+        }
+        return searchFrames(frames, 0, query, state, origins);
+    }
+
+    function searchFrames(frames, i, query, state, origins) {
+        for (; i < frames.length; ++i) {
+            if (state.done || state.found.length >= MAX_MATCHES)
+                return state;
+            const frame = frames[i];
+            const win = frame.contentWindow;
+            if (!win)
+                continue;
+            const doc = reachableDocument(frame);
+            if (doc) {
+                const inner = origins.concat([originOf(win, origins[origins.length - 1] || state.top)]);
+                const r = search(doc, query, state, inner);
+                if (isPromise(r)) {
+                    const next = i + 1;
+                    return r.then(() => searchFrames(frames, next, query, state, origins));
+                }
+                continue;
+            }
+            const next = i + 1;
+            const channel = channelTo(win);
+            return then(channel, (c) => then(
+                ask(c, 'search', {query, count: state.count, top: state.top,
+                                  inherited: origins[origins.length - 1] || state.top}),
+                (answer) => {
+                    if (answer && Array.isArray(answer.found)) {
+                        state.count = answer.count;
+                        for (const m of answer.found) {
+                            state.found.push({handle: routed(c, m.handle),
+                                              frameOrigins: origins.concat(m.frameOrigins)});
+                        }
+                        state.done = state.done || !!answer.done;
+                    }
+                    return searchFrames(frames, next, query, state, origins);
+                }));
+        }
+        return state;
+    }
+
+    function searchPage(query) {
+        const state = {count: 0, found: [], done: false, top: originOf(window, '')};
+        return then(search(document, query, state, []), () => state);
+    }
+
+    // --- the relay: what an instance does for the instance of the frame's parent ------------
+
+    const relayed = {
+        search(args) {
+            const origin = originOf(window, args.inherited);
+            const state = {count: args.count | 0, found: [], done: false, top: args.top};
+            return then(search(document, args.query, state, [origin]), () => (
+                {found: state.found, count: state.count, done: state.done}));
+        },
+        element(args) {
+            if (!Object.prototype.hasOwnProperty.call(elementOperations, args.name))
+                return null;
+            return onHandle(args.name, args.handle, args.args || []);
+        },
+        hit(args) {
+            return hitAt(document, args.x, args.y);
+        },
+        fields(args) {
+            return fieldsOf(document, [originOf(window, args.inherited)]);
+        },
+    };
+
+    // --- element operations, reached by handle -----------------------------------------------
+
+    const elementOperations = {
+        setHighlight(el, on) {
             if (!el)
                 return false;
             if (on) {
@@ -398,124 +754,267 @@
             return true;
         },
 
-        selectState(key) {
-            const el = namedElement(key);
-            return el && el.tagName === 'SELECT' ? selectState(el) : null;
-        },
-
         // Checked the way a click checks it, so the page's click, input and change handlers run.
-        checkRadio(handle) {
-            const el = elementOf(handle);
+        checkRadio(el) {
             if (!el || el.tagName !== 'INPUT')
                 return null;
             if (!el.checked)
                 el.click();
-            return {found: true, value: el.value, checked: el.checked};
+            return stateOf(el);
         },
 
-        findElement(query) {
-            const body = document.body;
-            if (!body)
-                return '';
-            let count = 0;
-            for (const el of body.getElementsByTagName(query.tagName)) {
-                if (query.types.length && !query.types.includes(el.type))
-                    continue;
-                ++count;
-                const keyed = query.key !== '' &&
-                    query.keyAttributes.some((a) => attribute(el, a) === query.key);
-                const valued = query.requiredValue === null || el.value === query.requiredValue;
-                if (keyed && valued)
-                    return handleOf(el);
-                const byIndex = count === query.index &&
-                    !(query.indexSkipsKeyName && attribute(el, 'name') === query.key);
-                if (byIndex)
-                    return handleOf(el);
-            }
-            return '';
-        },
-
-        setValue(handle, value) {
-            const el = elementOf(handle);
+        setValue(el, value) {
             if (!el)
-                return false;
+                return null;
             if (el.tagName === 'INPUT')
                 setInputValue.call(el, value);
             else if (el.tagName === 'TEXTAREA')
                 setTextareaValue.call(el, value);
             else
-                return false;
+                return null;
             fire(el, 'input');
             fire(el, 'change');
-            return true;
+            return stateOf(el);
         },
 
-        selectOption(key, index) {
-            const el = namedElement(key);
+        selectOption(el, index) {
             if (!el || el.tagName !== 'SELECT')
                 return null;
             el.selectedIndex = index;
             fire(el, 'input');
             fire(el, 'change');
-            return selectState(el);
+            return stateOf(el);
+        },
+
+        readValue(el) {
+            return el ? stateOf(el) : null;
+        },
+    };
+
+    // --- hit test and field listing ------------------------------------------------------------
+
+    function describeHit(el) {
+        if (!isFormElement(el))
+            return {handle: '', tagName: el.tagName, type: '', name: '', id: ''};
+        return {
+            handle: handleOf(el),
+            tagName: el.tagName,
+            type: el.tagName === 'INPUT' ? el.type : '',
+            name: el.getAttribute('name') || '',
+            id: el.id,
+        };
+    }
+
+    // The element at a point of a document's viewport, through open shadow roots and frames.
+    function hitAt(doc, x, y) {
+        let el = doc.elementFromPoint(x, y);
+        while (el && el.shadowRoot) {
+            const inner = el.shadowRoot.elementFromPoint(x, y);
+            if (!inner || inner === el)
+                break;
+            el = inner;
+        }
+        if (!el)
+            return null;
+        if (!isFrame(el))
+            return describeHit(el);
+        // The frame's content box, in the frame's own CSS pixels (a scaled frame included).
+        const box = el.getBoundingClientRect();
+        const scale = el.offsetWidth ? box.width / el.offsetWidth : 1;
+        const style = el.ownerDocument.defaultView.getComputedStyle(el);
+        const fx = (x - box.left) / (scale || 1) - el.clientLeft - parseFloat(style.paddingLeft || 0);
+        const fy = (y - box.top) / (scale || 1) - el.clientTop - parseFloat(style.paddingTop || 0);
+        const inner = reachableDocument(el);
+        if (inner)
+            return hitAt(inner, fx, fy);
+        const win = el.contentWindow;
+        if (!win)
+            return describeHit(el);
+        return then(channelTo(win), (c) => then(ask(c, 'hit', {x: fx, y: fy}), (r) => {
+            if (!r)
+                return describeHit(el);
+            r.handle = routed(c, r.handle);
+            return r;
+        }));
+    }
+
+    const hiddenInputTypes = ['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'file',
+                              'range', 'color'];
+
+    // Documents this instance lists fields of: the page's own is 0, frames it reaches into
+    // get the next numbers, so that their forms' keys differ from the page's.
+    let documentCounter = 0;
+    const documentNumbers = new WeakMap();
+
+    function documentNumber(doc) {
+        if (doc === document)
+            return 0;
+        if (!documentNumbers.has(doc))
+            documentNumbers.set(doc, ++documentCounter);
+        return documentNumbers.get(doc);
+    }
+
+    // The visible, enabled fields of a document and its frames, in document order, each with
+    // the form it belongs to: fields of one form share its key and context, and all fields of
+    // the document outside any form make one more group. Keys carry the instance's token and
+    // the document, so lists of several frames never mix groups.
+    function fieldsOf(doc, origins) {
+        const fields = [];
+        const frames = [];
+        const groups = new Map();
+        const number = documentNumber(doc);
+        const prefix = token + ':' + (number ? 'd' + number + '.' : '');
+        let formsOutsideList = 0; // forms in shadow roots are not among doc.forms
+        walk(doc, (el) => {
+            if (!isFormElement(el))
+                return false;
+            if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
+                return false;
+            if (!isShown(el))
+                return false;
+            const field = describeField(el, origins);
+            const form = el.form;
+            if (!groups.has(form)) {
+                const index = form ? Array.prototype.indexOf.call(doc.forms, form) : -1;
+                const key = !form ? 'none' : index >= 0 ? 'f' + index : 's' + (++formsOutsideList);
+                groups.set(form, Object.assign({key: prefix + key}, formContext(form, el)));
+            }
+            field.form = groups.get(form);
+            fields.push(field);
+            return false;
+        }, frames);
+        return fieldsOfFrames(frames, 0, fields, origins);
+    }
+
+    function fieldsOfFrames(frames, i, fields, origins) {
+        for (; i < frames.length; ++i) {
+            const frame = frames[i];
+            const win = frame.contentWindow;
+            if (!win)
+                continue;
+            const inherited = origins[origins.length - 1] || originOf(window, '');
+            const next = i + 1;
+            const doc = reachableDocument(frame);
+            const r = doc ? fieldsOf(doc, origins.concat([originOf(win, inherited)]))
+                          : askFrame(win, 'fields', {inherited});
+            if (isPromise(r)) {
+                return r.then((inner) => {
+                    for (const f of inner || []) {
+                        if (!doc)
+                            f.frameOrigins = origins.concat(f.frameOrigins || []);
+                        fields.push(f);
+                    }
+                    return fieldsOfFrames(frames, next, fields, origins);
+                });
+            }
+            if (Array.isArray(r))
+                fields.push(...r);
+        }
+        return fields;
+    }
+
+    // --- the operations the workbench calls ---------------------------------------------------
+
+    function documentReady() {
+        if (document.readyState !== 'loading')
+            return true;
+        return new Promise((resolve) =>
+            document.addEventListener('DOMContentLoaded', () => resolve(true), {once: true}));
+    }
+
+    const operations = {
+        hitTest(x, y) {
+            return hitAt(document, x, y);
+        },
+
+        setHighlight(handle, on) {
+            return onHandle('setHighlight', handle, [on]);
+        },
+        checkRadio(handle) {
+            return onHandle('checkRadio', handle, []);
+        },
+        setValue(handle, value) {
+            return onHandle('setValue', handle, [value]);
+        },
+        selectOption(handle, index) {
+            return onHandle('selectOption', handle, [index]);
+        },
+        readValue(handle) {
+            return onHandle('readValue', handle, []);
+        },
+
+        // Every match of the query in document order: the page, then its frames. An element
+        // that is not there yet is waited for a little, since many pages add fields late.
+        findElement(query) {
+            const started = Date.now();
+            const first = then(documentReady(), () => searchPage(query));
+            if (!isPromise(first) && first.found.length)
+                return first;
+            return (async () => {
+                let state = await first;
+                while (!state.found.length && Date.now() - started < IMPLICIT_WAIT_MS) {
+                    await sleep(RETRY_MS);
+                    state = await searchPage(query);
+                }
+                return state;
+            })();
         },
 
         // The page's visible, enabled form fields that a script can fill, in document order,
-        // each with the form it belongs to: fields of one form share its key and context, and
-        // all fields outside any form make one more group.
+        // with the form each belongs to; then those of its frames.
         describeFields() {
-            const fields = [];
-            const body = document.body;
-            if (!body)
-                return fields;
-            const groups = new Map();
-            for (const el of body.querySelectorAll('input, select, textarea')) {
-                if (el.tagName === 'INPUT' &&
-                    ['hidden', 'submit', 'button', 'image', 'reset', 'checkbox', 'file', 'range',
-                     'color'].includes(el.type))
-                    continue;
-                if (!isShown(el))
-                    continue;
-                const field = describeField(el);
-                const form = el.form;
-                if (!groups.has(form)) {
-                    const index = form ? Array.prototype.indexOf.call(document.forms, form) : -1;
-                    groups.set(form, Object.assign({key: token + ':' + (form ? 'f' + index : 'none')},
-                                                   formContext(form, el)));
-                }
-                field.form = groups.get(form);
-                fields.push(field);
-            }
-            return fields;
-        },
-
-        readValue(handle) {
-            const el = elementOf(handle);
-            if (!el)
-                return null;
-            return {
-                found: true,
-                value: el.value === undefined ? '' : String(el.value),
-                selectedIndex: el.tagName === 'SELECT' ? el.selectedIndex : -1,
-                checked: !!el.checked,
-            };
+            return then(documentReady(), () => fieldsOf(document, []));
         },
     };
+
+    // Answers of operations that had to wait, until taken.
+    let pendingCounter = 0;
+    const pending = new Map();
 
     function call(name, args) {
         const operation = Object.prototype.hasOwnProperty.call(operations, name)
             ? operations[name] : null;
         if (!operation)
             return null;
+        let result;
         try {
-            return operation.apply(null, args);
+            result = operation.apply(null, Array.isArray(args) ? args : []);
         } catch (e) {
-            return null;
+            return {done: true, value: null};
         }
+        if (!isPromise(result))
+            return {done: true, value: result === undefined ? null : result};
+        // Named with the token: an id of an earlier document never takes this one's answer.
+        const id = token + '#' + (++pendingCounter);
+        const entry = {done: false, value: null};
+        pending.set(id, entry);
+        result.then((value) => {
+            entry.done = true;
+            entry.value = value === undefined ? null : value;
+        }, () => {
+            entry.done = true;
+        });
+        return {pending: id};
+    }
+
+    function take(id) {
+        const entry = pending.get(id);
+        if (!entry)
+            return {done: true, value: null};
+        if (!entry.done)
+            return {pending: id};
+        pending.delete(id);
+        return {done: true, value: entry.value};
+    }
+
+    // An answer nobody will take (its caller gave up).
+    function drop(id) {
+        pending.delete(id);
+        return null;
     }
 
     Object.defineProperty(globalThis, 'lumarcBridge', {
-        value: Object.freeze({call}),
+        value: Object.freeze({call, take, drop}),
         writable: false,
         configurable: false,
     });

@@ -13,7 +13,24 @@ QString textOf(const QVariantMap& m, const char* key) {
     return m.value(QString::fromLatin1(key)).toString();
 }
 
+QStringList textsOf(const QVariantMap& m, const char* key) {
+    QStringList texts;
+    for (const QVariant& v : m.value(QString::fromLatin1(key)).toList())
+        texts.append(v.toString());
+    return texts;
+}
+
 } // namespace
+
+CallAnswer callAnswerOf(const QVariant& answer) {
+    const QVariantMap m = mapOf(answer);
+    const QVariant pending = m.value(QStringLiteral("pending"));
+    if (pending.typeId() == QMetaType::QString && !pending.toString().isEmpty())
+        return {true, pending.toString(), {}};
+    if (m.value(QStringLiteral("done")).toBool())
+        return {false, {}, m.value(QStringLiteral("value"))};
+    return {};
+}
 
 PageElement pageElementOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
@@ -21,44 +38,33 @@ PageElement pageElementOf(const QVariant& answer) {
             textOf(m, "id")};
 }
 
-SelectState selectStateOf(const QVariant& answer) {
-    const QVariantMap m = mapOf(answer);
-    if (!m.value(QStringLiteral("found")).toBool())
-        return {};
-    return {true, m.value(QStringLiteral("index")).toInt(), textOf(m, "text")};
-}
-
-RadioState radioStateOf(const QVariant& answer) {
-    const QVariantMap m = mapOf(answer);
-    if (!m.value(QStringLiteral("found")).toBool())
-        return {};
-    return {true, textOf(m, "value"), m.value(QStringLiteral("checked")).toBool()};
-}
-
 ElementValue elementValueOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
     if (!m.value(QStringLiteral("found")).toBool())
         return {};
-    return {true, textOf(m, "value"), m.value(QStringLiteral("selectedIndex")).toInt(),
-            m.value(QStringLiteral("checked")).toBool()};
+    ElementValue v;
+    v.found = true;
+    v.value = textOf(m, "value");
+    v.selectedIndex = m.value(QStringLiteral("selectedIndex"), -1).toInt();
+    v.optionText = textOf(m, "optionText");
+    v.checked = m.value(QStringLiteral("checked")).toBool();
+    return v;
 }
 
-QString elementHandleOf(const QVariant& answer) {
-    return answer.typeId() == QMetaType::QString ? answer.toString() : QString();
-}
-
-bool valueSetOf(const QVariant& answer) {
-    return answer.toBool();
+ElementSearch elementSearchOf(const QVariant& answer) {
+    const QVariantMap m = mapOf(answer);
+    ElementSearch search;
+    search.pageOrigin = textOf(m, "top");
+    for (const QVariant& item : m.value(QStringLiteral("found")).toList()) {
+        const QVariantMap f = mapOf(item);
+        const QString handle = textOf(f, "handle");
+        if (!handle.isEmpty())
+            search.found.append({handle, textsOf(f, "frameOrigins")});
+    }
+    return search;
 }
 
 namespace {
-
-QStringList textsOf(const QVariantMap& m, const char* key) {
-    QStringList texts;
-    for (const QVariant& item : m.value(QString::fromLatin1(key)).toList())
-        texts.append(item.toString());
-    return texts;
-}
 
 FormGroup formGroupOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
@@ -77,7 +83,7 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
                        textOf(m, "label"), textOf(m, "cellBefore"), textOf(m, "cellAfter"),
                        textOf(m, "before"), textOf(m, "after"), textOf(m, "value"),
                        textOf(m, "autocomplete"), textsOf(m, "options"),
-                       formGroupOf(m.value(QStringLiteral("form")))});
+                       formGroupOf(m.value(QStringLiteral("form"))), textsOf(m, "frameOrigins")});
     }
     return fields;
 }

@@ -11,14 +11,18 @@
 // found" or empty: a page can answer in place of the helper, so nothing here trusts the shape.
 namespace platform::bridge_answers {
 
+// What a call answered at once: its value, or the id under which its answer is to be taken
+// later (an operation that waits for a frame or for the page).
+struct CallAnswer {
+    bool pending = false;
+    QString pendingId;
+    QVariant value;
+};
+CallAnswer callAnswerOf(const QVariant& answer);
+
 PageElement pageElementOf(const QVariant& answer);
-SelectState selectStateOf(const QVariant& answer);
-RadioState radioStateOf(const QVariant& answer);
 ElementValue elementValueOf(const QVariant& answer);
-// findElement: the handle, or empty when the answer is not a text.
-QString elementHandleOf(const QVariant& answer);
-// setValue: whether the element was there.
-bool valueSetOf(const QVariant& answer);
+ElementSearch elementSearchOf(const QVariant& answer);
 QList<FormField> formFieldsOf(const QVariant& answer);
 
 } // namespace platform::bridge_answers

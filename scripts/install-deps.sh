@@ -14,6 +14,7 @@ packages=(
   libsodium-dev
   libboost-regex-dev
   libcpp-httplib-dev
+  publicsuffix
   python3
   fonts-noto-cjk
   xvfb xauth

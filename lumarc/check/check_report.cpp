@@ -22,37 +22,42 @@ workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile
     return {profile, [](int) { return 0; }};
 }
 
-QString intendedValue(const FillAction& action, const workbench::ProfileSource& source) {
-    if (action.type == workbench::kTypeSelect) {
-        // Playback reads the index before the first comma; without a comma it is 0.
-        const qsizetype comma = action.value.indexOf(QLatin1Char(','));
-        return QString::number(comma < 0 ? 0 : workbench::leadingNumber(action.value.left(comma)));
+QString resultText(ActionResult::Outcome outcome) {
+    using Outcome = ActionResult::Outcome;
+    switch (outcome) {
+    case Outcome::Filled:
+        return QStringLiteral("filled");
+    case Outcome::HoldsOther:
+        return QStringLiteral("holds another value");
+    case Outcome::NotFound:
+        return QStringLiteral("not found");
+    case Outcome::NoAnswer:
+        return QStringLiteral("page did not answer");
+    case Outcome::Unreadable:
+        return QStringLiteral("line unreadable");
+    case Outcome::NotAllowed:
+        return QStringLiteral("not allowed");
+    case Outcome::Waited:
+    case Outcome::Skipped:
+        break;
     }
-    if (action.type == workbench::kTypeRadio)
-        return QStringLiteral("checked");
-    return workbench::expandPlaceholders(action.value, source);
+    return {};
 }
 
 std::optional<ActionCheck> actionCheck(const ActionResult& result,
                                        const workbench::ProfileSource& source) {
     using Outcome = ActionResult::Outcome;
-    if (result.outcome != Outcome::Filled && result.outcome != Outcome::NotFound)
+    if (!workbench::isElementOutcome(result.outcome))
         return std::nullopt;
     ActionCheck check;
     check.row = result.row;
     check.name = result.action.name;
     check.type = result.action.type;
-    check.intended = intendedValue(result.action, source);
-    check.found = result.outcome == Outcome::Filled;
-    if (check.found) {
-        if (check.type == workbench::kTypeSelect)
-            check.value = QString::number(result.selectedIndex);
-        else if (check.type == workbench::kTypeRadio)
-            check.value = result.checked ? QStringLiteral("checked") : QString();
-        else
-            check.value = result.value;
-    }
-    check.ok = check.found && check.value == check.intended;
+    check.intended = result.intended;
+    check.found = result.outcome == Outcome::Filled || result.outcome == Outcome::HoldsOther;
+    check.value = result.value;
+    check.ok = result.outcome == Outcome::Filled;
+    check.result = resultText(result.outcome);
     const QString& password = source.profile.password;
     check.secret = check.type == workbench::kTypePassword ||
                    result.action.value.contains(QStringLiteral("【密码】")) ||
@@ -103,7 +108,8 @@ QJsonObject siteJson(const SiteCheck& site) {
                                    {QStringLiteral("intended"), a.intended},
                                    {QStringLiteral("found"), a.found},
                                    {QStringLiteral("value"), a.value},
-                                   {QStringLiteral("ok"), a.ok}});
+                                   {QStringLiteral("ok"), a.ok},
+                                   {QStringLiteral("result"), a.result}});
     }
     return QJsonObject{{QStringLiteral("id"), site.id},
                        {QStringLiteral("name"), site.name},
@@ -128,7 +134,8 @@ SiteCheck siteCheckOf(const QJsonObject& site) {
                               a.value(QStringLiteral("intended")).toString(),
                               a.value(QStringLiteral("found")).toBool(),
                               a.value(QStringLiteral("value")).toString(),
-                              a.value(QStringLiteral("ok")).toBool()});
+                              a.value(QStringLiteral("ok")).toBool(),
+                              a.value(QStringLiteral("result")).toString()});
     }
     return check;
 }
@@ -202,12 +209,9 @@ QString reportTable(const QList<SiteCheck>& sites) {
         if (!site.error.isEmpty())
             out += QStringLiteral("      %1\n").arg(site.error);
         for (const ActionCheck& a : site.actions) {
-            const QString state = !a.found ? QStringLiteral("not found")
-                                  : a.ok   ? QStringLiteral("ok")
-                                           : QStringLiteral("differs");
             out += QStringLiteral("  %1  %2  %3  %4  intended %5  holds %6\n")
                        .arg(a.row, 4)
-                       .arg(state, -9)
+                       .arg(a.result, -19)
                        .arg(cell(a.type), -8)
                        .arg(cell(a.name), -24)
                        .arg(cell(a.intended), -24)

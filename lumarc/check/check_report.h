@@ -16,6 +16,7 @@ namespace check {
 
 // One played action that names an element, as the check reports it. `intended` and `value`
 // share one form: a text as typed, a select's index in decimal, "checked" for a checked radio.
+// `result` says what happened, one of the texts of resultText().
 struct ActionCheck {
     int row = 0;
     QString name;
@@ -24,8 +25,13 @@ struct ActionCheck {
     bool found = false;
     QString value;
     bool ok = false;
+    QString result;
     bool secret = false; // a password: shown only when asked for
 };
+
+// "filled", "holds another value", "not found", "page did not answer", "line unreadable" or
+// "not allowed" (a frame of another site that the site does not allow).
+QString resultText(workbench::ActionResult::Outcome outcome);
 
 struct SiteCheck {
     int id = 0;
@@ -42,9 +48,8 @@ struct SiteCheck {
 // runs fill the same values.
 workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile);
 
-// What the action is meant to leave in its element.
-QString intendedValue(const workbench::FillAction& action, const workbench::ProfileSource& source);
 // The report line of a played action; nothing for pauses and rows playback passes over.
+// `source` tells which values are the password.
 std::optional<ActionCheck> actionCheck(const workbench::ActionResult& result,
                                        const workbench::ProfileSource& source);
 
@@ -61,7 +66,7 @@ QList<SiteCheck> withSecretsHidden(QList<SiteCheck> sites);
 int checkExitCode(const QList<SiteCheck>& sites);
 
 // {"ok", "sites": [{"id", "name", "url", "loaded", "error", "actions": [{"row", "name",
-// "type", "intended", "found", "value", "ok"}]}]}
+// "type", "intended", "found", "value", "ok", "result"}]}]}
 QByteArray reportJson(const QList<SiteCheck>& sites);
 // The same document around site objects as they stand, "ok" being whether `exitCode` is 0.
 QByteArray reportJson(const QJsonArray& sites, int exitCode);

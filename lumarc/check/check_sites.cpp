@@ -30,6 +30,15 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
     }
     if (rows.failed())
         return platform::fail(rows.error());
+    rows.close();
+    // A database made before the frame answers were kept has none.
+    QHash<int, QStringList> allowedBySite;
+    store::DbRecordSet answers = db.query(store::sql::kAllowedFrameOrigins);
+    while (answers.next())
+        allowedBySite[int(answers.getInt(QStringLiteral("网站id")))].append(
+            answers.getText(QStringLiteral("来源")));
+    for (SiteToCheck& site : all)
+        site.allowedOrigins = allowedBySite.value(site.id);
 
     if (ids.isEmpty()) {
         QList<SiteToCheck> withScript;

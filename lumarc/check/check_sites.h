@@ -14,6 +14,7 @@ struct SiteToCheck {
     QString name;
     QString url;
     QStringList lines;
+    QStringList allowedOrigins; // frames of other sites the user allowed for it
 };
 
 // With no ids, every site whose script has an action line, by id; otherwise the named sites in

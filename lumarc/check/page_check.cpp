@@ -1,7 +1,6 @@
 #include "lumarc/check/page_check.h"
 
 #include "lumarc/check/quiet_page.h"
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "platform/page_bridge_engine.h"
 
@@ -13,18 +12,22 @@ namespace check {
 PageCheck::PageCheck(SiteToCheck site, profile::CompanyProfile profile, int timeoutSeconds,
                      int maxDelaySeconds, QObject* parent)
     : QObject(parent), m_site(std::move(site)), m_profile(std::move(profile)),
-      m_timeoutSeconds(timeoutSeconds), m_view(std::make_unique<QWebEngineView>()),
-      m_rows(std::make_unique<workbench::ActionRows>()) {
+      m_timeoutSeconds(timeoutSeconds), m_lines(capDelays(m_site.lines, maxDelaySeconds)),
+      m_view(std::make_unique<QWebEngineView>()) {
     m_report.id = m_site.id;
     m_report.name = m_site.name;
     m_report.url = m_site.url;
-    m_rows->replaceAll(capDelays(m_site.lines, maxDelaySeconds));
 
     m_view->setPage(new QuietPage(m_view.get()));
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_view.get());
+    m_bridge->setAnswerTimeout(m_timeoutSeconds * 1000);
     const workbench::ProfileSource source = repeatableSource(m_profile);
     m_playback = std::make_unique<workbench::Playback>(
-        *m_bridge, *m_rows, [this] { return m_profile; }, source.randomBelow);
+        *m_bridge, [this] { return m_profile; }, source.randomBelow);
+    workbench::FrameAccess access;
+    for (const QString& origin : m_site.allowedOrigins)
+        access.answer(origin, true);
+    m_playback->setFrameAccess(access);
     connect(m_playback.get(), &workbench::Playback::finished, this,
             [this, source](const QList<workbench::ActionResult>& results) {
                 for (const workbench::ActionResult& r : results) {
@@ -60,7 +63,7 @@ void PageCheck::start() {
         finish();
         return;
     }
-    if (m_rows->count() == 0) {
+    if (m_lines.isEmpty()) {
         m_report.error = QStringLiteral("the site has no fill script");
         finish();
         return;
@@ -86,8 +89,7 @@ void PageCheck::onLoaded(bool ok) {
 }
 
 void PageCheck::play() {
-    m_rows->setCursor(0);
-    if (!m_playback->start())
+    if (!m_playback->start(m_lines))
         finish();
 }
 

@@ -16,15 +16,16 @@ class EnginePageBridge;
 }
 
 namespace workbench {
-class ActionRows;
 class Playback;
-} // namespace workbench
+}
 
 namespace check {
 
 // Checks one site: loads its registration page in a view that is never shown, plays its
 // script through the workbench's page bridge and playback, and reports each action. A page
-// that does not finish loading within the time-out is reported, not waited for.
+// that does not finish loading within the time-out is reported, not waited for; a page call
+// waits as long for its answer. Frames of another site are filled only when the user allowed
+// them for the site in the workbench; the check never asks.
 class PageCheck : public QObject {
     Q_OBJECT
 public:
@@ -45,13 +46,13 @@ private:
     SiteToCheck m_site;
     profile::CompanyProfile m_profile;
     int m_timeoutSeconds;
+    QStringList m_lines;
     SiteCheck m_report;
     QTimer m_loadTimeout;
     bool m_done = false;
     bool m_loadAnswered = false;
     std::unique_ptr<QWebEngineView> m_view;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
-    std::unique_ptr<workbench::ActionRows> m_rows;
     std::unique_ptr<workbench::Playback> m_playback;
 };
 

@@ -1,6 +1,7 @@
 #include "lumarc/check/page_draft.h"
 
 #include "lumarc/check/quiet_page.h"
+#include "lumarc/workbench/frame_access.h"
 #include "platform/page_bridge_engine.h"
 
 #include <QWebEngineView>
@@ -24,7 +25,11 @@ PageDraft::PageDraft(QUrl url, int timeoutSeconds, profile::CompanyProfile profi
             return;
         }
         m_bridge->describeFields([this](QList<platform::FormField> fields) {
-            finish(true, {}, workbench::draftForm(fields, m_profile));
+            // Frames of another site are not drafted: nobody allowed them here.
+            finish(true, {},
+                   workbench::draftForm(workbench::fieldsWithinReach(
+                                            fields, workbench::originOf(m_view->url().toString()), {}),
+                                        m_profile));
         });
     });
     m_loadTimeout.setSingleShot(true);

@@ -38,3 +38,12 @@ CREATE TABLE IF NOT EXISTS 企业资料表 (
     主营产品      TEXT,
     邮政编码      TEXT
 );
+
+-- The frames of another site (another registrable domain) that a site's script may fill: the
+-- user's answer per site and origin ("http://host:port"), 允许 1 allowed, 0 refused.
+CREATE TABLE IF NOT EXISTS 框架来源表 (
+    网站id  INTEGER NOT NULL,
+    来源    TEXT NOT NULL,
+    允许    INTEGER NOT NULL,
+    PRIMARY KEY (网站id, 来源)
+);

@@ -104,4 +104,20 @@ inline constexpr const char* kUpdateProfile =
     "电话号码=?7,分机号=?8,手机号码=?9,公司地址=?10,公司简介=?11,密码提示问题=?12,"
     "密码提示答案=?13,公司网址=?14,主营产品=?15,邮政编码=?16 where 企业id=1";
 
+// --- 框架来源表, the frames of other sites a site's script may fill -------------------------
+
+// The table as schema.sql creates it; run before a write, for a database made before it.
+inline constexpr const char* kCreateFrameAnswers =
+    "CREATE TABLE IF NOT EXISTS 框架来源表 (网站id INTEGER NOT NULL, 来源 TEXT NOT NULL, "
+    "允许 INTEGER NOT NULL, PRIMARY KEY (网站id, 来源))";
+// The user's answers for site ?1: 来源 (an origin) and 允许 (1 allowed, 0 refused).
+inline constexpr const char* kFrameAnswersOfSite =
+    "select 来源, 允许 from 框架来源表 where 网站id=?1";
+// Every site's allowed origins, as 网站id and 来源.
+inline constexpr const char* kAllowedFrameOrigins =
+    "select 网站id, 来源 from 框架来源表 where 允许=1 order by 网站id, 来源";
+// Keep an answer. ?1 网站id, ?2 来源, ?3 允许.
+inline constexpr const char* kSaveFrameAnswer =
+    "insert or replace into 框架来源表(网站id,来源,允许) values (?1,?2,?3)";
+
 } // namespace store::sql

@@ -73,6 +73,14 @@ int keyIndex(const QString& key) {
 }
 
 std::optional<platform::ElementQuery> elementQueryFor(const FillAction& action) {
+    if (action.type == kTypeSelect) {
+        // No walk: the only element of that name, else the element with that id.
+        platform::ElementQuery query;
+        query.tagName = QStringLiteral("select");
+        query.key = action.name;
+        query.byNameThenId = true;
+        return query;
+    }
     const LookupRule* rule = ruleFor(action.type);
     if (!rule)
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "lumarc/workbench/playback.h"
 
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/lookup_rules.h"
 #include "lumarc/workbench/placeholders.h"
 #include "platform/page_bridge.h"
@@ -9,27 +8,51 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 namespace workbench {
 
 using Outcome = ActionResult::Outcome;
 
-QString playbackSummary(const QList<ActionResult>& results) {
-    int filled = 0;
-    int missing = 0;
-    for (const ActionResult& r : results) {
-        if (r.outcome == Outcome::Filled)
-            ++filled;
-        else if (r.outcome == Outcome::NotFound)
-            ++missing;
-    }
-    return QStringLiteral("填表完成：%1 项已填，%2 项未找到").arg(filled).arg(missing);
+namespace {
+
+const QString kChecked = QStringLiteral("checked");
+
+// A select's index: the number before the first comma; without a comma it is 0.
+int selectIndexOf(const QString& value) {
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    return comma < 0 ? 0 : leadingNumber(value.left(comma));
 }
 
-Playback::Playback(platform::PageBridge& bridge, ActionRows& rows,
-                   std::function<profile::CompanyProfile()> profile,
+} // namespace
+
+bool isElementOutcome(Outcome outcome) {
+    return outcome != Outcome::Waited && outcome != Outcome::Skipped;
+}
+
+QString playbackSummary(const QList<ActionResult>& results) {
+    std::map<Outcome, int> counts;
+    for (const ActionResult& r : results)
+        ++counts[r.outcome];
+    QString text = QStringLiteral("填表完成：%1 项已填，%2 项未找到")
+                       .arg(counts[Outcome::Filled])
+                       .arg(counts[Outcome::NotFound]);
+    const std::pair<Outcome, const char16_t*> others[] = {
+        {Outcome::HoldsOther, u"值不符"},
+        {Outcome::NoAnswer, u"页面无响应"},
+        {Outcome::Unreadable, u"无法读取"},
+        {Outcome::NotAllowed, u"框架未允许"},
+    };
+    for (const auto& [outcome, words] : others) {
+        if (const int n = counts[outcome])
+            text += QStringLiteral("，%1 项%2").arg(n).arg(QString::fromUtf16(words));
+    }
+    return text;
+}
+
+Playback::Playback(platform::PageBridge& bridge, std::function<profile::CompanyProfile()> profile,
                    std::function<int(int)> randomBelow, QObject* parent)
-    : QObject(parent), m_bridge(bridge), m_rows(rows), m_profile(std::move(profile)),
+    : QObject(parent), m_bridge(bridge), m_profile(std::move(profile)),
       m_randomBelow(std::move(randomBelow)) {
     m_timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; a recorded pause is a minimum.
@@ -40,15 +63,21 @@ Playback::Playback(platform::PageBridge& bridge, ActionRows& rows,
     });
 }
 
-bool Playback::start() {
+void Playback::setFrameAccess(FrameAccess access, std::function<bool(const QString&)> ask) {
+    m_access = std::move(access);
+    m_ask = std::move(ask);
+}
+
+bool Playback::start(const QStringList& lines, int firstRow) {
     if (m_running)
         return false;
     m_running = true;
+    m_pageSilent = false;
     ++m_run;
     m_results.clear();
-    m_startRow = m_rows.cursor() > 0 ? m_rows.cursor() : 1;
-    m_lastRow = m_rows.count();
-    m_row = m_startRow;
+    m_lines = lines;
+    m_firstRow = std::max(1, firstRow);
+    m_row = m_firstRow;
     // Steps begin from the event loop, so start() returns before any row runs.
     pause(0, [this] { startRow(); });
     return true;
@@ -78,88 +107,159 @@ template <typename T> std::function<void(T)> Playback::guarded(std::function<voi
 }
 
 void Playback::startRow() {
-    // Rows removed while the run waited end it early.
-    if (m_row > m_lastRow || m_row > m_rows.count()) {
+    if (m_row > m_lines.size()) {
         finish();
         return;
     }
-    m_rows.setCursor(m_row);
-    m_line = m_rows.text(m_row);
+    emit rowStarted(m_row);
+    if (!m_running) // cancelled by a listener
+        return;
     pause(kRowPauseMs, [this] { runAction(); });
 }
 
 void Playback::runAction() {
-    const FillAction action = parseFillAction(m_line);
-    if (action.type == kTypeText || action.type == kTypePassword || action.type == kTypeTextarea) {
-        fillText(action);
-    } else if (action.type == kTypeSelect) {
-        selectOption(action);
-    } else if (action.type == kTypeRadio) {
-        checkRadio(action);
+    const QString line = m_lines.value(m_row - 1);
+    const FillAction action = parseFillAction(line);
+    ActionResult result{m_row, action, Outcome::Skipped};
+    result.line = line;
+    if (line.trimmed().isEmpty()) {
+        record(result);
+    } else if (!isReadableLine(line)) {
+        result.outcome = Outcome::Unreadable;
+        record(result);
     } else if (action.type == kTypeDelay) {
-        const qint64 ms = qint64(leadingNumber(action.value)) * 1000;
-        ActionResult result{m_row, action, Outcome::Waited};
+        result.outcome = Outcome::Waited;
+        const qint64 ms = m_pageSilent ? 0 : qint64(leadingNumber(action.value)) * 1000;
         pause(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())),
               [this, result] { record(result); });
+    } else if (elementQueryFor(action)) {
+        playElement(action);
     } else {
-        record({m_row, action, Outcome::Skipped});
+        record(result);
     }
 }
 
-void Playback::fillText(const FillAction& action) {
-    const ProfileSource source{m_profile ? m_profile() : profile::CompanyProfile{}, m_randomBelow};
-    const QString value = expandPlaceholders(action.value, source);
-    const int row = m_row;
-    m_bridge.findElement(*elementQueryFor(action), guarded<QString>([this, action, value,
-                                                                     row](QString handle) {
-        if (handle.isEmpty()) {
-            record({row, action, Outcome::NotFound});
-            return;
-        }
-        m_bridge.setValue(
-            handle, value, guarded<bool>([this, action, row, handle](bool) {
-                m_bridge.readValue(
-                    handle,
-                    guarded<platform::ElementValue>([this, action, row](platform::ElementValue v) {
-                        ActionResult r{row, action, v.found ? Outcome::Filled : Outcome::NotFound};
-                        r.value = v.value;
-                        record(r);
-                    }));
-            }));
-    }));
+void Playback::playElement(const FillAction& action) {
+    QString intended;
+    if (action.type == kTypeSelect) {
+        intended = QString::number(selectIndexOf(action.value));
+    } else if (action.type == kTypeRadio) {
+        intended = kChecked;
+    } else {
+        const ProfileSource source{m_profile ? m_profile() : profile::CompanyProfile{},
+                                   m_randomBelow};
+        intended = expandPlaceholders(action.value, source);
+    }
+    const auto lookUp = [this, action, intended] {
+        m_bridge.findElement(*elementQueryFor(action),
+                             guarded<platform::ElementSearch>(
+                                 [this, action, intended](platform::ElementSearch search) {
+                                     found(action, intended, search);
+                                 }));
+    };
+    if (m_pageSilent) {
+        ActionResult r{m_row, action, Outcome::NoAnswer};
+        r.line = m_lines.value(m_row - 1);
+        r.intended = intended;
+        record(r);
+    } else if (action.type == kTypeSelect) {
+        pause(kSelectPauseMs, lookUp);
+    } else {
+        lookUp();
+    }
 }
 
-void Playback::selectOption(const FillAction& action) {
-    // The index is the number before the first comma; without a comma it is 0.
-    const qsizetype comma = action.value.indexOf(QLatin1Char(','));
-    const int index = comma < 0 ? 0 : leadingNumber(action.value.left(comma));
-    const int row = m_row;
-    pause(kSelectPauseMs, [this, action, index, row] {
-        m_bridge.selectOption(
-            action.name, index,
-            guarded<platform::SelectState>([this, action, row](platform::SelectState state) {
-                ActionResult r{row, action, state.found ? Outcome::Filled : Outcome::NotFound};
-                r.selectedIndex = state.index;
-                record(r);
-            }));
-    });
-}
-
-void Playback::checkRadio(const FillAction& action) {
-    const int row = m_row;
-    m_bridge.findElement(*elementQueryFor(action), guarded<QString>([this, action,
-                                                                     row](QString handle) {
-        if (handle.isEmpty()) {
-            record({row, action, Outcome::NotFound});
+void Playback::found(const FillAction& action, const QString& intended,
+                     const platform::ElementSearch& search) {
+    ActionResult r{m_row, action, Outcome::NotFound};
+    r.line = m_lines.value(m_row - 1);
+    r.intended = intended;
+    if (!search.answered) {
+        m_pageSilent = true;
+        r.outcome = Outcome::NoAnswer;
+        record(r);
+        return;
+    }
+    QString blocked;
+    for (const platform::FoundElement& f : search.found) {
+        const QString origin = m_access.blockedOrigin(search.pageOrigin, f.frameOrigins);
+        if (origin.isEmpty()) {
+            act(action, intended, f.handle);
             return;
         }
-        m_bridge.checkRadio(
-            handle, guarded<platform::RadioState>([this, action, row](platform::RadioState state) {
-                ActionResult r{row, action, state.found ? Outcome::Filled : Outcome::NotFound};
-                r.checked = state.checked;
-                record(r);
-            }));
-    }));
+        if (blocked.isEmpty())
+            blocked = origin;
+    }
+    if (blocked.isEmpty()) {
+        record(r);
+        return;
+    }
+    if (m_ask && !m_access.isAnswered(blocked)) {
+        // Asked from a step of its own: the question may open a dialog.
+        const quint64 run = m_run;
+        pause(0, [this, action, run, blocked] {
+            const bool allowed = m_ask(blocked);
+            m_access.answer(blocked, allowed);
+            if (!m_running || m_run != run)
+                return;
+            if (allowed) {
+                playElement(action);
+            } else {
+                ActionResult refused{m_row, action, Outcome::NotAllowed};
+                refused.line = m_lines.value(m_row - 1);
+                refused.blockedOrigin = blocked;
+                record(refused);
+            }
+        });
+        return;
+    }
+    r.outcome = Outcome::NotAllowed;
+    r.blockedOrigin = blocked;
+    record(r);
+}
+
+void Playback::act(const FillAction& action, const QString& intended, const QString& handle) {
+    auto next = guarded<platform::ElementValue>(
+        [this, action, intended, handle](platform::ElementValue state) {
+            if (!state.answered || !state.found) {
+                recordState(action, intended, state);
+                return;
+            }
+            readBack(action, intended, handle);
+        });
+    if (action.type == kTypeSelect)
+        m_bridge.selectOption(handle, intended.toInt(), next);
+    else if (action.type == kTypeRadio)
+        m_bridge.checkRadio(handle, next);
+    else
+        m_bridge.setValue(handle, intended, next);
+}
+
+void Playback::readBack(const FillAction& action, const QString& intended, const QString& handle) {
+    m_bridge.readValue(handle, guarded<platform::ElementValue>(
+                                   [this, action, intended](platform::ElementValue state) {
+                                       recordState(action, intended, state);
+                                   }));
+}
+
+void Playback::recordState(const FillAction& action, const QString& intended,
+                           const platform::ElementValue& state) {
+    ActionResult r{m_row, action, Outcome::NotFound};
+    r.line = m_lines.value(m_row - 1);
+    r.intended = intended;
+    if (!state.answered) {
+        m_pageSilent = true;
+        r.outcome = Outcome::NoAnswer;
+    } else if (state.found) {
+        if (action.type == kTypeSelect)
+            r.value = QString::number(state.selectedIndex);
+        else if (action.type == kTypeRadio)
+            r.value = state.checked ? kChecked : QString();
+        else
+            r.value = state.value;
+        r.outcome = r.value == intended ? Outcome::Filled : Outcome::HoldsOther;
+    }
+    record(r);
 }
 
 void Playback::record(ActionResult result) {
@@ -173,7 +273,6 @@ void Playback::record(ActionResult result) {
 
 void Playback::finish() {
     m_running = false;
-    m_rows.setCursor(m_startRow);
     emit finished(m_results);
 }
 

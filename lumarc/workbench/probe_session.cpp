@@ -112,20 +112,21 @@ void ProbeSession::apply(const platform::PageElement& element) {
     const quint64 generation = m_generation;
     QPointer<ProbeSession> self(this);
     if (m_kind == kTypeSelect) {
+        // The select under the mouse, wherever it lies (a frame, a shadow root).
         ++m_outstanding;
-        m_bridge.selectState(name, [self, generation, name](platform::SelectState state) {
+        m_bridge.readValue(m_handle, [self, generation, name](platform::ElementValue state) {
             if (!self || generation != self->m_generation)
                 return;
-            // A select that its name does not find reads as option 0 without text.
-            const int index = state.found ? state.index : 0;
+            // A select that cannot be read reads as option 0 without text.
+            const int index = state.found ? state.selectedIndex : 0;
             emit self->boxTextChanged(name + QLatin1Char('=') + QString::number(index) +
-                                      QLatin1Char(',') + state.text);
+                                      QLatin1Char(',') + state.optionText);
             self->answered();
         });
     } else if (m_kind == kTypeRadio) {
         // The radio under the mouse becomes the checked one of its group, as a click would.
         ++m_outstanding;
-        m_bridge.checkRadio(m_handle, [self, generation, name](platform::RadioState state) {
+        m_bridge.checkRadio(m_handle, [self, generation, name](platform::ElementValue state) {
             if (!self || generation != self->m_generation)
                 return;
             emit self->boxTextChanged(name + QLatin1Char('=') + state.value);

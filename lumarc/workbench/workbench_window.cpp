@@ -14,6 +14,7 @@
 #include "lumarc/workbench/fill_script.h"
 #include "lumarc/workbench/fill_script_store.h"
 #include "lumarc/workbench/form_draft.h"
+#include "lumarc/workbench/frame_access.h"
 #include "lumarc/workbench/new_window_catcher.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
@@ -70,8 +71,10 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     buildBrowser();
     m_bridge = std::make_unique<platform::EnginePageBridge>(m_browser);
     m_probe = std::make_unique<ProbeSession>(*m_bridge);
-    m_playback = std::make_unique<Playback>(*m_bridge, *m_rows, m_links.profile,
+    m_playback = std::make_unique<Playback>(*m_bridge, m_links.profile,
                                             [this](int count) { return pickUserName(count); });
+    // The list shows which action runs.
+    connect(m_playback.get(), &Playback::rowStarted, m_rows.get(), &ActionRows::setCursor);
     m_sitePage = std::make_unique<SitePageState>([this] { return siteDocumentArrived(); });
     connect(m_sitePage.get(), &SitePageState::showOpeningPage, this, [this](const QUrl& address) {
         showLocalPage(SitePageState::openingPageHtml(address), address);
@@ -536,7 +539,12 @@ void WorkbenchWindow::onDraft() {
         // Fields of a page that has since given way to another site's are no draft of it.
         if (!self || opening != self->m_sitePage->generation())
             return;
-        const QList<DraftLine> draft = draftForm(fields, self->m_links.profile()).lines;
+        const QList<DraftLine> draft =
+            draftForm(fieldsWithinReach(
+                          fields, originOf(self->m_browser->url().toString()),
+                          loadFrameAccess(self->m_context.databasePath(), self->m_siteId)),
+                      self->m_links.profile())
+                .lines;
         if (draft.isEmpty()) {
             self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
             return;
@@ -554,11 +562,28 @@ void WorkbenchWindow::onPlay() {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
     }
+    m_playback->setFrameAccess(loadFrameAccess(m_context.databasePath(), m_siteId),
+                               [this](const QString& origin) { return allowFrameOrigin(origin); });
     m_runNamePick.reset();
-    m_playback->start();
+    m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
+}
+
+bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
+    // Asked once per site: the answer is kept with the site.
+    const bool allowed =
+        m_context.messages().show(QStringLiteral("本页中有来自其他网站的框架：\n%1\n\n"
+                                                 "允许把资料填入这个框架吗？")
+                                      .arg(origin),
+                                  QStringLiteral("信息："), platform::MessageButtons::YesNo,
+                                  platform::MessageIcon::Question) == platform::MessageAnswer::Yes;
+    if (m_siteId != kNoSite &&
+        !saveFrameAnswer(m_context.databasePath(), m_siteId, origin, allowed))
+        m_context.messages().show(QStringLiteral("回答未能保存，下次仍会询问。"));
+    return allowed;
 }
 
 void WorkbenchWindow::onPlayed(const QList<ActionResult>& results) {
+    m_rows->setCursor(m_playback->firstRow());
     setStatus(playbackSummary(results));
     // The account form offers the alternate name the run typed, so "保存" stores that account.
     const QString userName = QStringLiteral("【用户名】");

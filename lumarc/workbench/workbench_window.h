@@ -137,6 +137,7 @@ private:
     void onPlay();
     void onDraft();
     void onPlayed(const QList<ActionResult>& results);
+    bool allowFrameOrigin(const QString& origin);
     int pickUserName(int count);
     void setStatus(const QString& text);
 

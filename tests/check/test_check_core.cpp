@@ -122,7 +122,7 @@ private slots:
     void shardsPartitionTheSites() {
         QList<SiteToCheck> sites;
         for (int id : {9, 2, 7, 4, 1, 12, 30})
-            sites.append({id, {}, {}, {}});
+            sites.append({id, {}, {}, {}, {}});
         for (int count : {1, 2, 3, 7, 10}) {
             QList<int> joined;
             qsizetype smallest = sites.size();
@@ -141,75 +141,41 @@ private slots:
         QVERIFY(shardOf(sites, 4, 3).isEmpty());
     }
 
-    // Each played outcome in the report's one form for intended and held values.
+    // Each played outcome as a report line: its result text, and ok only when filled.
     void actionLine_data() {
-        QTest::addColumn<QString>("line");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<QString>("held"); // text value, or selected index, or "1" checked
         QTest::addColumn<bool>("reported");
-        QTest::addColumn<QString>("intended");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("ok");
-
-        const int filled = int(Outcome::Filled);
-        const int missing = int(Outcome::NotFound);
-        QTest::newRow("text as intended") << "<name='co' type='text' value='【公司名称】有限公司'/>"
-                                          << filled << "华达有限公司" << true << "华达有限公司"
-                                          << "华达有限公司" << true;
-        QTest::newRow("user name takes the first alternate")
-            << "<name='u' type='text' value='【用户名】'/>" << filled << "first" << true << "first"
-            << "first" << true;
-        QTest::newRow("text cut by the page")
-            << "<name='co' type='TEXTAREA' value='abcdef'/>" << filled << "abc" << true << "abcdef"
-            << "abc" << false;
-        QTest::newRow("not found")
-            << "<name='co' type='password' value='【密码】'/>" << missing << "" << true << "pw"
-            << "" << false;
-        QTest::newRow("select index")
-            << "<name='c' type='SELECT' value='3,北京'/>" << filled << "3" << true << "3"
-            << "3" << true;
-        QTest::newRow("select out of range")
-            << "<name='c' type='SELECT' value='9,x'/>" << filled << "-1" << true << "9"
-            << "-1" << false;
-        QTest::newRow("select without comma")
-            << "<name='c' type='SELECT' value='3'/>" << filled << "0" << true << "0"
-            << "0" << true;
-        QTest::newRow("radio checked")
-            << "<name='g' type='radio' value='m'/>" << filled << "1" << true << "checked"
-            << "checked" << true;
-        QTest::newRow("radio left unchecked")
-            << "<name='g' type='radio' value='m'/>" << filled << "0" << true << "checked"
-            << "" << false;
-        QTest::newRow("pause not reported")
-            << "<name='延时' type='delay' value='2'/>" << int(Outcome::Waited) << "" << false << ""
-            << "" << false;
-        QTest::newRow("unknown type not reported")
-            << "<name='x' type='checkbox' value='1'/>" << int(Outcome::Skipped) << "" << false << ""
-            << "" << false;
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("filled") << int(Outcome::Filled) << true << "filled" << true;
+        QTest::newRow("holds another value")
+            << int(Outcome::HoldsOther) << true << "holds another value" << true;
+        QTest::newRow("not found") << int(Outcome::NotFound) << true << "not found" << false;
+        QTest::newRow("no answer")
+            << int(Outcome::NoAnswer) << true << "page did not answer" << false;
+        QTest::newRow("unreadable")
+            << int(Outcome::Unreadable) << true << "line unreadable" << false;
+        QTest::newRow("not allowed") << int(Outcome::NotAllowed) << true << "not allowed" << false;
+        QTest::newRow("pause not reported") << int(Outcome::Waited) << false << "" << false;
+        QTest::newRow("unknown type not reported") << int(Outcome::Skipped) << false << "" << false;
     }
     void actionLine() {
-        QFETCH(QString, line);
         QFETCH(int, outcome);
-        QFETCH(QString, held);
         QFETCH(bool, reported);
-        profile::CompanyProfile profile;
-        profile.companyName = QStringLiteral("华达");
-        profile.password = QStringLiteral("pw");
-        profile.alternateNames = {QStringLiteral("first"), QStringLiteral("second")};
-
-        ActionResult result{4, workbench::parseFillAction(line), Outcome(outcome)};
-        result.value = held;
-        result.selectedIndex = held.toInt();
-        result.checked = held == QLatin1String("1");
-        const auto reportedLine = actionCheck(result, repeatableSource(profile));
-        QCOMPARE(reportedLine.has_value(), reported);
+        ActionResult result{4, workbench::parseFillAction("<name='co' type='text' value='x'/>"),
+                            Outcome(outcome)};
+        result.intended = QStringLiteral("华达");
+        result.value = QStringLiteral("华");
+        const auto line = actionCheck(result, repeatableSource({}));
+        QCOMPARE(line.has_value(), reported);
         if (!reported)
             return;
-        QTEST(reportedLine->intended, "intended");
-        QTEST(reportedLine->value, "value");
-        QTEST(reportedLine->ok, "ok");
-        QCOMPARE(reportedLine->found, outcome == int(Outcome::Filled));
-        QCOMPARE(reportedLine->row, 4);
+        QTEST(line->result, "result");
+        QTEST(line->found, "found");
+        QCOMPARE(line->ok, outcome == int(Outcome::Filled));
+        QCOMPARE(line->intended, QStringLiteral("华达"));
+        QCOMPARE(line->row, 4);
+        QCOMPARE(line->name, QStringLiteral("co"));
     }
 
     // Password values never reach the printed report unless asked for; `ok` still compares the
@@ -243,10 +209,14 @@ private slots:
         profile::CompanyProfile profile;
         profile.companyName = QStringLiteral("华达");
         profile.password = QStringLiteral("Pw-7788");
+        const workbench::ProfileSource source = repeatableSource(profile);
         ActionResult result{1, workbench::parseFillAction(line), Outcome::Filled};
+        // What playback meant to leave there, as it reports it.
+        result.intended = result.action.type == workbench::kTypeSelect
+                              ? QStringLiteral("3")
+                              : workbench::expandPlaceholders(result.action.value, source);
         result.value = held;
-        result.selectedIndex = held.toInt();
-        const std::optional<ActionCheck> action = actionCheck(result, repeatableSource(profile));
+        const std::optional<ActionCheck> action = actionCheck(result, source);
         QVERIFY(action);
         QCOMPARE(action->secret, secret);
         const bool ok = action->ok;
@@ -482,7 +452,8 @@ private slots:
     // A site passes only when loaded, without error, with every action ok; an empty site list
     // passes.
     void exitCodeAndJson() {
-        SiteCheck good{1, "a", "http://a/", true, {}, {{1, "n", "text", "v", true, "v", true}}};
+        SiteCheck good{1,    "a", "http://a/",
+                       true, {},  {{1, "n", "text", "v", true, "v", true, "filled"}}};
         SiteCheck emptyScript{2, "b", "http://b/", true, {}, {}};
         SiteCheck notLoaded{3, "c", "http://c/", false, "did not load", {}};
         SiteCheck badAction = good;

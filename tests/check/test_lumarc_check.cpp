@@ -1,8 +1,10 @@
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/store/database.h"
+#include "lumarc/workbench/frame_access.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
 #include "tests/workbench/corpus_recorder.h"
+#include "tests/workbench/page_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +47,7 @@ class TestLumarcCheck : public QObject {
     Q_OBJECT
 
     testsupport::LocalHttpServer m_server;
+    testsupport::LocalHttpServer m_otherPort; // the workbench's fixture pages, a second origin
     testsupport::SilentServer m_silent;
     testsupport::TempProgramDir m_dir;
     QString m_refusedUrl;
@@ -56,7 +59,12 @@ class TestLumarcCheck : public QObject {
         Refused = 4,
         WorkingCopy = 5,
         NoScript = 6,
-        Dialogs = 7
+        Dialogs = 7,
+        Kinds = 8,
+        NeverIdle = 9,
+        ConfirmLoop = 10,
+        OtherSite = 11,
+        Frames = 12
     };
 
     Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
@@ -99,6 +107,8 @@ private slots:
         QVERIFY(renamed != page);
         m_server.serve("/form.html", page, 200, "text/html; charset=utf-8");
         m_server.serve("/renamed.html", renamed, 200, "text/html; charset=utf-8");
+        workbenchtests::serveFixtures(m_server);
+        workbenchtests::serveFixtures(m_otherPort);
         m_server.serve("/dialogs.html",
                        "<input name=a><script>alert('x'); confirm('y'); prompt('z');</script>", 200,
                        "text/html; charset=utf-8");
@@ -135,7 +145,28 @@ private slots:
             {Refused, "拒绝", m_refusedUrl, script},
             {WorkingCopy, "示例二", base + "/form.html", script},
             {NoScript, "无脚本", base + "/form.html", QString()},
-            {Dialogs, "弹窗", base + "/dialogs.html", "<name='a' type='text' value='v'/>\r\n"}};
+            {Dialogs, "弹窗", base + "/dialogs.html", "<name='a' type='text' value='v'/>\r\n"},
+            {Kinds, "结果", base + "/kinds.html",
+             "<name='company' type='text' value='【公司名称】'/>\r\n"
+             "<name='code' type='text' value='abc'/>\r\n"
+             "<name='city' type='SELECT' value='5,x'/>\r\n"
+             "<name='nope' type='text' value='x'/>\r\n"
+             "<name='co' type='text' value='O'Brien'/>\r\n"},
+            {NeverIdle, "忙", base + "/slow/never_idle.html",
+             "<name='company' type='text' value='a'/>\r\n<name='mail' type='text' value='b'/>\r\n"},
+            {ConfirmLoop, "确认", base + "/slow/confirm_loop.html",
+             "<name='company' type='text' value='a'/>\r\n"},
+            {OtherSite, "别站框架", base + "/frames/othersite.html",
+             "<name='user' type='text' value='u'/>\r\n"
+             "<name='email' type='text' value='【电子邮箱】'/>\r\n"},
+            {Frames, "框架",
+             base + QStringLiteral("/frames/index.html?port=%1").arg(m_otherPort.port()),
+             "<name='cross_field' type='text' value='c'/>\r\n"
+             "<name='nested_field' type='text' value='n'/>\r\n"
+             "<name='srcdoc_field' type='text' value='d'/>\r\n"
+             "<name='late_field' type='text' value='l'/>\r\n"
+             "<name='shadow_select' type='SELECT' value='1,上海'/>\r\n"
+             "<name='shadow_memo' type='TEXTAREA' value='m'/>\r\n"}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -236,12 +267,73 @@ private slots:
     // Without --site, only sites with a script are checked (the no-script site is left out).
     void defaultChecksSitesWithScripts() {
         // The two unreachable sites make this one slow only by their time-out.
-        const Run run = check({"--json", "--timeout", "2", "--max-delay", "0", "--jobs", "3"});
+        const Run run = check({"--json", "--timeout", "2", "--max-delay", "0", "--jobs", "4"});
         QCOMPARE(run.exitCode, 1);
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}));
+    }
+
+    static QStringList results(const Run& run, int index) {
+        QStringList texts;
+        for (const QJsonValue& a : site(run, index).value("actions").toArray())
+            texts << a["result"].toString();
+        return texts;
+    }
+
+    // Each kind of result in the report, its existing fields kept.
+    void reportsEachKindOfResult() {
+        const Run run = check({"--site", "8", "--json"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(results(run, 0),
+                 (QStringList{"filled", "holds another value", "holds another value", "not found",
+                              "line unreadable"}));
+        const QJsonObject code = site(run, 0).value("actions").toArray().at(1).toObject();
+        QCOMPARE(code.value("intended").toString(), QStringLiteral("abc"));
+        QCOMPARE(code.value("value").toString(), QStringLiteral("ABC"));
+        QCOMPARE(code.value("found").toBool(), true);
+        QCOMPARE(code.value("ok").toBool(true), false);
+
+        const Run table = check({"--site", "8"});
+        QVERIFY(table.out.contains("holds another value"));
+        QVERIFY(table.out.contains("line unreadable"));
+    }
+
+    // A page that keeps the engine busy did not answer: its fields are not reported missing.
+    void busyPageDidNotAnswer_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("busy loop")
+            << int(NeverIdle) << QStringList{"page did not answer", "page did not answer"};
+        QTest::newRow("confirm loop") << int(ConfirmLoop) << QStringList{"page did not answer"};
+    }
+    void busyPageDidNotAnswer() {
+        QFETCH(int, id);
+        QFETCH(QStringList, expected);
+        const Run run = check({"--site", QString::number(id), "--json", "--timeout", "3"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(site(run, 0).value("loaded").toBool(), true);
+        QCOMPARE(results(run, 0), expected);
+        QVERIFY2(run.ms < 25000, qPrintable(QString::number(run.ms)));
+    }
+
+    // Frames of the page's site are filled like the page; a frame of another site only once
+    // the user allowed it in the workbench.
+    void framesAndFramePermission() {
+        const Run frames = check({"--site", "12", "--json"});
+        QCOMPARE(frames.exitCode, 0);
+        QCOMPARE(results(frames, 0), QStringList(6, "filled"));
+
+        const Run refused = check({"--site", "11", "--json"});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(results(refused, 0), (QStringList{"filled", "not allowed"}));
+
+        const QString origin = QStringLiteral("http://localhost:%1").arg(m_server.port());
+        QVERIFY(workbench::saveFrameAnswer(m_dir.path() + "/dat.db", OtherSite, origin, true));
+        const Run allowed = check({"--site", "11", "--json"});
+        QCOMPARE(results(allowed, 0), (QStringList{"filled", "filled"}));
+        QCOMPARE(allowed.exitCode, 0);
     }
 
     // The drafted script as stored (CR LF lines), and with --json each line's evidence.
@@ -285,7 +377,7 @@ private slots:
             files << m_dir.file(QStringLiteral("part%1.json").arg(k));
             m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
         }
-        QCOMPARE(partSizes, (QList<int>{2, 2, 2})); // six sites with scripts
+        QCOMPARE(partSizes, (QList<int>{3, 4, 4})); // eleven sites with scripts
 
         // Given in any order, as a shell's glob may give them.
         const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
@@ -294,7 +386,7 @@ private slots:
 
         const Run table = check(QStringList{"--merge"} + files);
         QCOMPARE(table.exitCode, whole.exitCode);
-        QVERIFY(table.out.contains("of 6 sites passed"));
+        QVERIFY(table.out.contains("of 11 sites passed"));
 
         // Parts that all pass join into a passing report.
         const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});

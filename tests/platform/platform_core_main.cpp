@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failed += platformtests::runHttpGetTests(argc, argv);
     failed += platformtests::runSingleInstanceTests(argc, argv);
     failed += platformtests::runProcessTests(argc, argv);
+    failed += platformtests::runSiteOfOriginTests(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -9,5 +9,6 @@ int runIniFileTests(int argc, char** argv);
 int runHttpGetTests(int argc, char** argv);
 int runSingleInstanceTests(int argc, char** argv);
 int runProcessTests(int argc, char** argv);
+int runSiteOfOriginTests(int argc, char** argv);
 
 } // namespace platformtests

@@ -130,10 +130,10 @@ QList<FieldRecord> CorpusRecorder::record() {
                                        .arg(key, el))
                              .toBool();
         } else {
-            const QString handle = awaitAnswer<QString>([&](auto done) {
-                m_bridge.findElement(*workbench::elementQueryFor(action), done);
-            });
-            f.resolves = !handle.isEmpty() && handle == probe.handle();
+            const platform::ElementSearch search = awaitAnswer<platform::ElementSearch>(
+                [&](auto done) { m_bridge.findElement(*workbench::elementQueryFor(action), done); },
+                10000);
+            f.resolves = !search.found.isEmpty() && search.found[0].handle == probe.handle();
         }
     }
     return fields;

@@ -19,7 +19,7 @@ QString fixtureDir() {
     return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/workbench/fixtures"));
 }
 
-PageFixture::PageFixture() : m_view(std::make_unique<QWebEngineView>()) {
+void serveFixtures(testsupport::LocalHttpServer& server) {
     const QDir dir(fixtureDir());
     for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString name = dir.relativeFilePath(it.next());
@@ -29,8 +29,12 @@ PageFixture::PageFixture() : m_view(std::make_unique<QWebEngineView>()) {
         const QString type = name.endsWith(QLatin1String(".js"))
                                  ? QStringLiteral("application/javascript; charset=utf-8")
                                  : QStringLiteral("text/html; charset=utf-8");
-        m_server.serve(QLatin1Char('/') + name, file.readAll(), 200, type);
+        server.serve(QLatin1Char('/') + name, file.readAll(), 200, type);
     }
+}
+
+PageFixture::PageFixture() : m_view(std::make_unique<QWebEngineView>()) {
+    serveFixtures(m_server);
     m_view->resize(800, 600);
     m_view->show();
 }

@@ -40,5 +40,7 @@ private:
 
 // The fixture directory in the source tree.
 QString fixtureDir();
+// Serves every fixture page at its path under the directory (a second origin for frames).
+void serveFixtures(testsupport::LocalHttpServer& server);
 
 } // namespace workbenchtests

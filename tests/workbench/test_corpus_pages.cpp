@@ -1,5 +1,4 @@
 #include "corpus_recorder.h"
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "page_fixture.h"
 #include "platform/page_bridge_engine.h"
@@ -18,7 +17,6 @@ class TestCorpusPages : public QObject {
 
     std::unique_ptr<workbenchtests::PageFixture> m_page;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
-    ActionRows m_rows;
     std::unique_ptr<Playback> m_playback;
 
 private slots:
@@ -28,7 +26,7 @@ private slots:
         m_page = std::make_unique<workbenchtests::PageFixture>();
         m_bridge = std::make_unique<platform::EnginePageBridge>(&m_page->view());
         m_playback = std::make_unique<Playback>(
-            *m_bridge, m_rows,
+            *m_bridge,
             [] {
                 profile::CompanyProfile p;
                 p.companyName = QStringLiteral("华达");
@@ -74,9 +72,8 @@ private slots:
         QVERIFY2(script.size() >= 3, qPrintable(script.join('\n')));
 
         QVERIFY(m_page->load(url));
-        m_rows.replaceAll(script);
         QSignalSpy done(m_playback.get(), &Playback::finished);
-        QVERIFY(m_playback->start());
+        QVERIFY(m_playback->start(script));
         QVERIFY(done.wait(60000));
         const auto results = done.first().first().value<QList<ActionResult>>();
         QCOMPARE(results.size(), script.size());

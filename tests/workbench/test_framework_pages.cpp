@@ -1,4 +1,3 @@
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "page_fixture.h"
 #include "platform/page_bridge_engine.h"
@@ -17,7 +16,6 @@ class TestFrameworkPages : public QObject {
 
     std::unique_ptr<workbenchtests::PageFixture> m_page;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
-    ActionRows m_rows;
     profile::CompanyProfile m_profile;
     std::unique_ptr<Playback> m_playback;
 
@@ -44,7 +42,7 @@ private slots:
         m_profile.password = QStringLiteral("pw9!");
         m_profile.description = QStringLiteral("第一行\n第二行");
         m_playback = std::make_unique<Playback>(
-            *m_bridge, m_rows, [this] { return m_profile; }, [](int) { return 0; });
+            *m_bridge, [this] { return m_profile; }, [](int) { return 0; });
     }
 
     void valuesReachTheState_data() {
@@ -63,16 +61,16 @@ private slots:
         rerender();
         QCOMPARE(field("company", "value").toString(), QString());
 
-        m_rows.replaceAll({
+        const QStringList lines{
             QStringLiteral("<name='company' type='text' value='【公司名称】'/>"),
             QStringLiteral("<name='email' type='text' value='sales@huada.cn'/>"),
             QStringLiteral("<name='pass' type='password' value='【密码】'/>"),
             QStringLiteral("<name='memo' type='TEXTAREA' value='【公司简介】'/>"),
             QStringLiteral("<name='city' type='SELECT' value='2,广州'/>"),
             QStringLiteral("<name='sex' type='radio' value='f'/>"),
-        });
+        };
         QSignalSpy done(m_playback.get(), &Playback::finished);
-        QVERIFY(m_playback->start());
+        QVERIFY(m_playback->start(lines));
         QVERIFY(done.wait(10000));
 
         const QJsonObject expected{

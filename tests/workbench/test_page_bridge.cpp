@@ -2,7 +2,6 @@
 #include "page_fixture.h"
 #include "platform/page_bridge_engine.h"
 
-#include <QElapsedTimer>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -124,48 +123,60 @@ private slots:
     }
 
     // The only element of a name, else the element with that id.
-    void selectStateByNameThenId_data() {
+    void selectByNameThenId_data() {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("found");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("by name") << "province" << true << 3 << "北京";
-        QTest::newRow("two of the name: by id") << "dup" << true << 1 << "z";
-        QTest::newRow("no such element") << "nope" << false << -1 << "";
-        QTest::newRow("not a select") << "user" << false << -1 << "";
+        QTest::addColumn<QString>("id"); // empty: none found
+        QTest::newRow("by name") << "province"
+                                 << "province";
+        QTest::newRow("two of the name: by id") << "dup"
+                                                << "dup";
+        QTest::newRow("no such element") << "nope"
+                                         << "";
+        QTest::newRow("not a select") << "user"
+                                      << "";
     }
-    void selectStateByNameThenId() {
+    void selectByNameThenId() {
         QFETCH(QString, key);
-        QFETCH(bool, found);
-        QFETCH(int, index);
-        QFETCH(QString, text);
-        eval("document.getElementById('province').selectedIndex = 3");
-        const SelectState s =
-            awaitAnswer<SelectState>([&](auto done) { m_bridge->selectState(key, done); });
-        QCOMPARE(s.found, found);
-        QCOMPARE(s.index, index);
-        QCOMPARE(s.text, text);
+        QFETCH(QString, id);
+        m_bridge->setAnswerTimeout(10000);
+        ElementQuery q;
+        q.tagName = QStringLiteral("select");
+        q.key = key;
+        q.byNameThenId = true;
+        const ElementSearch s =
+            awaitAnswer<ElementSearch>([&](auto done) { m_bridge->findElement(q, done); });
+        QVERIFY(s.answered);
+        if (id.isEmpty()) {
+            QVERIFY(s.found.isEmpty());
+            return;
+        }
+        QCOMPARE(s.found.size(), 1);
+        QCOMPARE(s.found[0].handle, handleOf("#" + id));
+        QVERIFY(s.found[0].frameOrigins.isEmpty());
+        QCOMPARE(s.pageOrigin, m_page->server().baseUrl());
     }
 
     // Values are set as typing sets them, options and radios as the user picks them: the
     // page's handlers see the same events.
     void operationsRaiseThePagesEvents() {
         const QString user = handleOf("#t1");
-        QVERIFY(awaitAnswer<bool>(
-            [&](auto done) { m_bridge->setValue(user, QStringLiteral("华达 co"), done); }));
+        QVERIFY(awaitAnswer<ElementValue>([&](auto done) {
+                    m_bridge->setValue(user, QStringLiteral("华达 co"), done);
+                }).found);
         ElementValue v =
             awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(user, done); });
-        QVERIFY(v.found);
+        QVERIFY(v.found && v.answered);
         QCOMPARE(v.value, QStringLiteral("华达 co"));
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QStringLiteral("华达 co"));
 
-        const SelectState s = awaitAnswer<SelectState>(
-            [&](auto done) { m_bridge->selectOption("province", 2, done); });
+        const ElementValue s = awaitAnswer<ElementValue>(
+            [&](auto done) { m_bridge->selectOption(handleOf("#province"), 2, done); });
         QVERIFY(s.found);
-        QCOMPARE(s.index, 2);
+        QCOMPARE(s.selectedIndex, 2);
+        QCOMPARE(s.optionText, QStringLiteral("c"));
         QCOMPARE(eval("window.provinceChanged === true").toBool(), true);
 
-        const RadioState r = awaitAnswer<RadioState>(
+        const ElementValue r = awaitAnswer<ElementValue>(
             [&](auto done) { m_bridge->checkRadio(handleOf("#sex1"), done); });
         QVERIFY(r.found && r.checked);
         QCOMPARE(r.value, QStringLiteral("1"));
@@ -180,33 +191,38 @@ private slots:
     void handlesDoNotOutliveTheirPage() {
         const QString old = handleOf("#t1");
         QVERIFY(m_page->load(m_page->url(QStringLiteral("bridge.html"))));
-        QVERIFY(!awaitAnswer<bool>([&](auto done) { m_bridge->setValue(old, "x", done); }));
+        QVERIFY(!awaitAnswer<ElementValue>([&](auto done) {
+                     m_bridge->setValue(old, "x", done);
+                 }).found);
         QVERIFY(
             !awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(old, done); }).found);
         QVERIFY(
-            !awaitAnswer<RadioState>([&](auto done) { m_bridge->checkRadio(old, done); }).found);
+            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->checkRadio(old, done); }).found);
         QVERIFY(handleOf("#t1") != old);
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QString());
     }
 
-    // A page that does not answer is answered "not found" after the time-out, in call order;
+    // A page that does not answer in time is "not answered", never "not found", in call order;
     // the bridge works again once the page does.
-    void aHungPageTimesOut() {
+    void aHungPageIsNotAnswered() {
         const QString user = handleOf("#t1");
+        m_bridge->setAnswerTimeout(1000);
         eval("setTimeout(() => { const end = Date.now() + 2500; while (Date.now() < end) {} }, 0)");
         QTest::qWait(100);
-        QList<int> order;
-        QElapsedTimer clock;
-        clock.start();
-        m_bridge->readValue(user, [&](ElementValue v) { order << (v.found ? 10 : 1); });
-        m_bridge->readValue(user, [&](ElementValue v) { order << (v.found ? 20 : 2); });
+        QList<QString> order;
+        m_bridge->readValue(user, [&](ElementValue v) {
+            order << QStringLiteral("%1%2").arg(v.answered).arg(v.found);
+        });
+        m_bridge->readValue(user, [&](ElementValue v) {
+            order << QStringLiteral("%1%2").arg(v.answered).arg(v.found);
+        });
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
-        QCOMPARE(order, (QList<int>{1, 2}));
-        QVERIFY(clock.elapsed() >= EnginePageBridge::kAnswerTimeoutMs - 100);
+        QCOMPARE(order, (QList<QString>{"00", "00"}));
         QTRY_COMPARE_WITH_TIMEOUT(m_bridge->pendingCalls(), 0, 5000);
-        QTest::qWait(2000);
-        QVERIFY(
-            awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(user, done); }).found);
+        m_bridge->setAnswerTimeout(10000);
+        const ElementValue later =
+            awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(user, done); });
+        QVERIFY(later.answered && later.found);
     }
 
     // A view that shows no page answers every call with "no element".
@@ -219,8 +235,9 @@ private slots:
             bridge.hitTest({10, 10}, done);
         });
         QVERIFY(e.isNull());
-        QVERIFY(
-            !awaitAnswer<SelectState>([&](auto done) { bridge.selectOption("x", 1, done); }).found);
+        const ElementValue v =
+            awaitAnswer<ElementValue>([&](auto done) { bridge.selectOption("x", 1, done); });
+        QVERIFY(v.answered && !v.found);
     }
 };
 

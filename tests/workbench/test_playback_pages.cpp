@@ -1,4 +1,3 @@
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "page_fixture.h"
 #include "platform/page_bridge_engine.h"
@@ -25,15 +24,12 @@ class TestPlaybackPages : public QObject {
 
     std::unique_ptr<workbenchtests::PageFixture> m_page;
     std::unique_ptr<platform::EnginePageBridge> m_bridge;
-    ActionRows m_rows;
     profile::CompanyProfile m_profile;
     std::unique_ptr<Playback> m_playback;
 
-    QList<ActionResult> play(const QStringList& lines, int cursor = 0) {
-        m_rows.replaceAll(lines);
-        m_rows.setCursor(cursor);
+    QList<ActionResult> play(const QStringList& lines, int firstRow = 1) {
         QSignalSpy done(m_playback.get(), &Playback::finished);
-        if (!m_playback->start() || !done.wait(20000))
+        if (!m_playback->start(lines, firstRow) || !done.wait(20000))
             return {};
         return done.first().first().value<QList<ActionResult>>();
     }
@@ -46,7 +42,7 @@ private slots:
         m_profile.companyName = QStringLiteral("华达");
         m_profile.password = QStringLiteral("pw9");
         m_playback = std::make_unique<Playback>(
-            *m_bridge, m_rows, [this] { return m_profile; }, [](int) { return 0; });
+            *m_bridge, [this] { return m_profile; }, [](int) { return 0; });
     }
     void init() { QVERIFY(m_page->load(m_page->url(QStringLiteral("lookup.html")))); }
 
@@ -120,8 +116,8 @@ private slots:
                  changed.isEmpty() && !selectIndexZero ? Outcome::NotFound : Outcome::Filled);
     }
 
-    // Malformed rows and unknown types are passed over; the run starts at the cursor and the
-    // cursor returns there. A pause lets the page run on.
+    // Unknown types are passed over, malformed rows reported; the run starts at the row asked
+    // for. A pause lets the page run on.
     void runsTheRowsFromTheCursor() {
         const QList<ActionResult> results = play(
             {QStringLiteral("<name='a' type='text' value='skipped'/>"), QStringLiteral("garbage"),
@@ -130,11 +126,11 @@ private slots:
              QStringLiteral("<name='a' type='text' value='last'/>")},
             2);
         QCOMPARE(results.size(), 4);
-        QCOMPARE(results[0].outcome, Outcome::Skipped);
+        QCOMPARE(results[0].outcome, Outcome::Unreadable);
         QCOMPARE(results[1].outcome, Outcome::Skipped);
         QCOMPARE(results[2].outcome, Outcome::Waited);
         QCOMPARE(results[3].value, QStringLiteral("last"));
-        QCOMPARE(m_rows.cursor(), 2);
+        QCOMPARE(results[3].outcome, Outcome::Filled);
         QVERIFY(m_page->eval("ticks").toInt() >= 15);
     }
 };

@@ -1,4 +1,3 @@
-#include "lumarc/workbench/action_rows.h"
 #include "lumarc/workbench/playback.h"
 #include "recording_bridge.h"
 #include "workbench_core_tests.h"
@@ -24,29 +23,29 @@ profile::CompanyProfile profileWith(const QString& company) {
     return p;
 }
 
-// One playback over the rows, run to its end.
+// One playback over a list of lines, run to its end.
 struct Run {
     RecordingBridge page;
-    ActionRows rows;
     profile::CompanyProfile profile = profileWith(QStringLiteral("华达"));
     int profileReads = 0;
-    Playback playback{page, rows,
+    Playback playback{page,
                       [this] {
                           ++profileReads;
                           return profile;
                       },
                       [](int n) { return n - 1; }};
-    QList<int> cursorPath;
+    QStringList lines;
+    QList<int> rowPath;
     QList<ActionResult> results;
 
     Run() {
-        QObject::connect(&rows, &ActionRows::cursorChanged, [this](int row) { cursorPath << row; });
+        QObject::connect(&playback, &Playback::rowStarted, [this](int row) { rowPath << row; });
         QObject::connect(&playback, &Playback::finished,
                          [this](const QList<ActionResult>& r) { results = r; });
     }
-    bool play(int timeoutMs = 5000) {
+    bool play(int firstRow = 1, int timeoutMs = 5000) {
         QSignalSpy done(&playback, &Playback::finished);
-        if (!playback.start())
+        if (!playback.start(lines, firstRow))
             return false;
         return done.wait(timeoutMs);
     }
@@ -81,19 +80,46 @@ private slots:
             << "<name='sex' type='radio' value='【密码】'/>"
             << QStringList{"find input sex [radio] by name,id index 0 value 【密码】 skipping the "
                            "key's name",
-                           "check h4"}
+                           "check h4", "read h4"}
             << int(Outcome::Filled);
         QTest::newRow("select") << "<name='city' type='SELECT' value='2,上海'/>"
-                                << QStringList{"select city 2"} << int(Outcome::Filled);
-        QTest::newRow("select without comma")
-            << "<name='city' type='SELECT' value='2'/>" << QStringList{"select city 0"}
+                                << QStringList{"find select city [] by  index 0 by name then id",
+                                               "select hs 2", "read hs"}
+                                << int(Outcome::Filled);
+        QTest::newRow("select without comma: option 0")
+            << "<name='city' type='SELECT' value='2'/>"
+            << QStringList{"find select city [] by  index 0 by name then id", "select hs 0",
+                           "read hs"}
             << int(Outcome::Filled);
-        QTest::newRow("select missing") << "<name='nope' type='SELECT' value='1,x'/>"
-                                        << QStringList{"select nope 1"} << int(Outcome::NotFound);
+        QTest::newRow("select index out of range holds another option")
+            << "<name='city' type='SELECT' value='9,x'/>"
+            << QStringList{"find select city [] by  index 0 by name then id", "select hs 9",
+                           "read hs"}
+            << int(Outcome::HoldsOther);
+        QTest::newRow("page rewrites the value")
+            << "<name='short' type='text' value='abcdef'/>"
+            << QStringList{"find input short [" + kTextTypes + "] by name,id,title,value index 0",
+                           "set h5 abcdef", "read h5"}
+            << int(Outcome::HoldsOther);
         QTest::newRow("element missing")
             << "<name='nope' type='text' value='x'/>"
             << QStringList{"find input nope [" + kTextTypes + "] by name,id,title,value index 0"}
             << int(Outcome::NotFound);
+        QTest::newRow("frame of another site, not allowed")
+            << "<name='ad' type='text' value='x'/>"
+            << QStringList{"find input ad [" + kTextTypes + "] by name,id,title,value index 0"}
+            << int(Outcome::NotAllowed);
+        QTest::newRow("frame of the page's site fills like the page")
+            << "<name='sub' type='text' value='x'/>"
+            << QStringList{"find input sub [" + kTextTypes + "] by name,id,title,value index 0",
+                           "set h6 x", "read h6"}
+            << int(Outcome::Filled);
+        QTest::newRow("name with a space cannot be read")
+            << "<name='a b' type='text' value='x'/>" << QStringList{} << int(Outcome::Unreadable);
+        QTest::newRow("apostrophe in the value cannot be read")
+            << "<name='co' type='text' value='O'Brien'/>" << QStringList{}
+            << int(Outcome::Unreadable);
+        QTest::newRow("malformed") << "garbage" << QStringList{} << int(Outcome::Unreadable);
         QTest::newRow("zero delay")
             << "<name='延时' type='delay' value='0'/>" << QStringList{} << int(Outcome::Waited);
         QTest::newRow("negative delay")
@@ -102,7 +128,6 @@ private slots:
             << "<name='a' type='checkbox' value='1'/>" << QStringList{} << int(Outcome::Skipped);
         QTest::newRow("lower-case select passed over")
             << "<name='city' type='select' value='1,x'/>" << QStringList{} << int(Outcome::Skipped);
-        QTest::newRow("malformed") << "garbage" << QStringList{} << int(Outcome::Skipped);
         QTest::newRow("empty row") << "" << QStringList{} << int(Outcome::Skipped);
     }
     void actions() {
@@ -110,9 +135,13 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(int, outcome);
         Run run;
-        run.page.handleByKey = {{"co", "h1"}, {"2", "h2"}, {"memo", "h3"}, {"sex", "h4"}};
-        run.page.selects[QStringLiteral("city")] = {true, 0, QStringLiteral("北京")};
-        run.rows.replaceAll({line});
+        run.page.handleByKey = {{"co", "h1"},   {"2", "h2"},     {"memo", "h3"}, {"sex", "h4"},
+                                {"city", "hs"}, {"short", "h5"}, {"ad", "ha"},   {"sub", "h6"}};
+        run.page.framesByKey = {{"ad", {"http://ads.example.net:81"}},
+                                {"sub", {"http://forms.page.example:8080"}}};
+        run.page.optionTexts[QStringLiteral("hs")] = QStringLiteral("北京|天津|上海");
+        run.page.rewrites[QStringLiteral("h5")] = QStringLiteral("abc");
+        run.lines = {line};
         QVERIFY(run.play());
         QCOMPARE(run.page.calls, calls);
         QCOMPARE(run.results.size(), 1);
@@ -120,43 +149,82 @@ private slots:
         QCOMPARE(run.results[0].row, 1);
     }
 
-    // Rows from the cursor to the end; the cursor visits each and returns to the start.
+    // Rows from the first row asked for to the end, each announced in turn.
     void startRow_data() {
-        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("firstRow");
         QTest::addColumn<QList<int>>("played");
-        QTest::addColumn<QList<int>>("cursorPath");
-        QTest::newRow("no cursor: all rows")
-            << 0 << QList<int>{1, 2, 3, 4, 5} << QList<int>{1, 2, 3, 4, 5, 1};
-        QTest::newRow("cursor on row 3 of 5") << 3 << QList<int>{3, 4, 5} << QList<int>{4, 5, 3};
-        QTest::newRow("cursor on the last row") << 5 << QList<int>{5} << QList<int>{};
+        QTest::newRow("from row 1: all rows") << 1 << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("from row 3 of 5") << 3 << QList<int>{3, 4, 5};
+        QTest::newRow("from the last row") << 5 << QList<int>{5};
+        QTest::newRow("after the last row: nothing") << 6 << QList<int>{};
     }
     void startRow() {
-        QFETCH(int, cursor);
+        QFETCH(int, firstRow);
         QFETCH(QList<int>, played);
-        QFETCH(QList<int>, cursorPath);
         Run run;
-        QStringList lines;
         for (int i = 1; i <= 5; ++i)
-            lines << QStringLiteral("<name='f%1' type='text' value='v%1'/>").arg(i);
-        run.rows.replaceAll(lines);
-        run.rows.setCursor(cursor);
-        run.cursorPath.clear();
-        QVERIFY(run.play());
+            run.lines << QStringLiteral("<name='f%1' type='text' value='v%1'/>").arg(i);
+        QVERIFY(run.play(firstRow));
         QList<int> rows;
         for (const ActionResult& r : run.results)
             rows << r.row;
         QCOMPARE(rows, played);
-        QCOMPARE(run.cursorPath, cursorPath);
-        QCOMPARE(run.rows.cursor(), cursor == 0 ? 1 : cursor);
+        QCOMPARE(run.rowPath, played);
         // The profile is read afresh for every action.
         QCOMPARE(run.profileReads, played.size());
+    }
+
+    // A frame of another site is asked about once; the answer holds for the rest of the run.
+    void asksOnceForAFrameOfAnotherSite_data() {
+        QTest::addColumn<bool>("allow");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("allowed") << true << int(Outcome::Filled);
+        QTest::newRow("refused") << false << int(Outcome::NotAllowed);
+    }
+    void asksOnceForAFrameOfAnotherSite() {
+        QFETCH(bool, allow);
+        QFETCH(int, outcome);
+        Run run;
+        run.page.handleByKey = {{"mail", "hm"}};
+        run.page.framesByKey = {{"mail", {"http://localhost:8000"}}};
+        QStringList asked;
+        run.playback.setFrameAccess({}, [&](const QString& origin) {
+            asked << origin;
+            return allow;
+        });
+        run.lines = {QStringLiteral("<name='mail' type='text' value='a'/>"),
+                     QStringLiteral("<name='mail' type='text' value='b'/>")};
+        QVERIFY(run.play());
+        QCOMPARE(asked, QStringList{"http://localhost:8000"});
+        QCOMPARE(int(run.results[0].outcome), outcome);
+        QCOMPARE(int(run.results[1].outcome), outcome);
+        if (!allow)
+            QCOMPARE(run.results[1].blockedOrigin, QStringLiteral("http://localhost:8000"));
+        QCOMPARE(run.playback.frameAccess().isAnswered("http://localhost:8000"), true);
+    }
+
+    // A page that did not answer is asked nothing more; each element row says so at once.
+    void silentPageEndsTheTalk() {
+        Run run;
+        run.page.silent = true;
+        run.page.handleByKey = {{"a", "h1"}};
+        run.lines = {QStringLiteral("<name='a' type='text' value='1'/>"),
+                     QStringLiteral("<name='延时' type='delay' value='5'/>"),
+                     QStringLiteral("<name='a' type='SELECT' value='1,x'/>")};
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(run.play());
+        QVERIFY2(clock.elapsed() < 4000, "the pause was waited for on a silent page");
+        QCOMPARE(run.page.calls.size(), 1);
+        QCOMPARE(run.results[0].outcome, Outcome::NoAnswer);
+        QCOMPARE(run.results[1].outcome, Outcome::Waited);
+        QCOMPARE(run.results[2].outcome, Outcome::NoAnswer);
     }
 
     void emptyListPlaysNothing() {
         Run run;
         QVERIFY(run.play());
         QVERIFY(run.results.isEmpty());
-        QCOMPARE(run.rows.cursor(), 0);
         QCOMPARE(playbackSummary(run.results), QStringLiteral("填表完成：0 项已填，0 项未找到"));
     }
 
@@ -164,8 +232,8 @@ private slots:
     void profileIsReadAtEachAction() {
         Run run;
         run.page.handleByKey = {{"a", "h1"}, {"b", "h2"}};
-        run.rows.replaceAll({QStringLiteral("<name='a' type='text' value='【公司名称】'/>"),
-                             QStringLiteral("<name='b' type='text' value='【公司名称】'/>")});
+        run.lines = {QStringLiteral("<name='a' type='text' value='【公司名称】'/>"),
+                     QStringLiteral("<name='b' type='text' value='【公司名称】'/>")};
         QObject::connect(&run.playback, &Playback::actionPlayed,
                          [&run] { run.profile.companyName = QStringLiteral("新名"); });
         QVERIFY(run.play());
@@ -178,8 +246,8 @@ private slots:
     // a second start while one runs is refused.
     void pausesKeepTheLoopRunning() {
         Run run;
-        run.rows.replaceAll({QStringLiteral("<name='延时' type='delay' value='1'/>"),
-                             QStringLiteral("<name='x' type='checkbox' value=''/>")});
+        run.lines = {QStringLiteral("<name='延时' type='delay' value='1'/>"),
+                     QStringLiteral("<name='x' type='checkbox' value=''/>")};
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -187,40 +255,29 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QSignalSpy done(&run.playback, &Playback::finished);
-        QVERIFY(run.playback.start());
-        QVERIFY(!run.playback.start());
+        QVERIFY(run.playback.start(run.lines));
+        QVERIFY(!run.playback.start(run.lines));
         QVERIFY(done.wait(5000));
         QVERIFY2(clock.elapsed() >= 1000 + 2 * Playback::kRowPauseMs,
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QCOMPARE(run.results.size(), 2);
         QCOMPARE(run.results[0].outcome, Outcome::Waited);
-        QVERIFY(run.playback.start());
+        QVERIFY(run.playback.start(run.lines));
         run.playback.cancel();
         QVERIFY(!run.playback.isRunning());
     }
 
-    // Rows deleted during a run end it; a cancelled run answers nothing more.
-    void rowsRemovedDuringARun() {
-        Run run;
-        run.page.handleByKey = {{"a", "h1"}};
-        run.rows.replaceAll({QStringLiteral("<name='a' type='text' value='1'/>"),
-                             QStringLiteral("<name='a' type='text' value='2'/>"),
-                             QStringLiteral("<name='a' type='text' value='3'/>")});
-        QObject::connect(&run.playback, &Playback::actionPlayed, [&run](const ActionResult& r) {
-            if (r.row == 1)
-                run.rows.replaceAll({run.rows.text(1)});
-        });
-        QVERIFY(run.play());
-        QCOMPARE(run.results.size(), 1);
-    }
-
+    // Every kind counted once; pauses and passed-over rows are no element rows.
     void summary() {
         QList<ActionResult> results;
         for (Outcome o : {Outcome::Filled, Outcome::Filled, Outcome::NotFound, Outcome::Waited,
-                          Outcome::Skipped})
+                          Outcome::Skipped, Outcome::Unreadable, Outcome::HoldsOther,
+                          Outcome::NoAnswer, Outcome::NotAllowed, Outcome::NotAllowed})
             results.append({1, {}, o});
-        QCOMPARE(playbackSummary(results), QStringLiteral("填表完成：2 项已填，1 项未找到"));
+        QCOMPARE(playbackSummary(results),
+                 QStringLiteral("填表完成：2 项已填，1 项未找到，1 项值不符，1 项页面无响应，"
+                                "1 项无法读取，2 项框架未允许"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "lumarc/shell/main_window.h"
 #include "lumarc/workbench/action_list_view.h"
 #include "lumarc/workbench/action_rows.h"
+#include "lumarc/workbench/frame_access.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
@@ -122,6 +123,7 @@ class TestWorkbenchWindow : public QObject {
     profile::CompanyProfile m_profile;
     std::unique_ptr<catalog::SiteCatalog> m_catalog;
     std::unique_ptr<workbenchtests::PageFixture> m_pages; // serves the fixture pages
+    testsupport::LocalHttpServer m_otherPort;             // and again on a second origin
     std::unique_ptr<WorkbenchWindow> m_window;
 
     template <typename T> T* find(const char16_t* name) const {
@@ -170,6 +172,21 @@ class TestWorkbenchWindow : public QObject {
                             qRound(xy.value(1).toDouble() * zoom));
         return m_window->browser()->mapTo(m_window.get(), inView);
     }
+    // Where a point of an element's content box is in the window: a frame's content for a
+    // field in a frame of any origin, a shadow host's box for a field in its shadow roots.
+    QPoint windowPointIn(const QString& selector, QPointF inside) const {
+        const QVariantList xy =
+            eval(QStringLiteral("(() => { const el = document.querySelector('%1');"
+                                " const r = el.getBoundingClientRect(), s = getComputedStyle(el);"
+                                " return [r.left + el.clientLeft + parseFloat(s.paddingLeft),"
+                                "         r.top + el.clientTop + parseFloat(s.paddingTop)]; })()")
+                     .arg(selector))
+                .toList();
+        const qreal zoom = m_window->browser()->zoomFactor();
+        const QPoint inView(qRound((xy.value(0).toDouble() + inside.x()) * zoom),
+                            qRound((xy.value(1).toDouble() + inside.y()) * zoom));
+        return m_window->browser()->mapTo(m_window.get(), inView);
+    }
     static inline const QString kAnonymous = QStringLiteral(" body > input.f:not([id])");
 
     // Mouse events enter at the window, as the platform delivers them, and Qt routes them: a
@@ -215,6 +232,7 @@ private slots:
         m_profile.alternateNames = {QStringLiteral("hd2024")};
         m_profile.companyName = QStringLiteral("华达");
         m_pages = std::make_unique<workbenchtests::PageFixture>();
+        workbenchtests::serveFixtures(m_otherPort);
         m_context.webServiceBase = m_pages->server().baseUrl();
     }
     void init() {
@@ -376,6 +394,110 @@ private slots:
         drag({windowPointOf("province")});
         QCOMPARE(box()->text(), QStringLiteral("province=3,北京"));
         m_window->browser()->setZoomFactor(1.0);
+    }
+
+    // The probe finds fields in frames of every kind and in nested shadow roots, through the
+    // frames' borders and padding and the page's zoom; each frame page puts its field at
+    // (10, 10), 150 by 24.
+    void probesFieldsInFrames_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QPointF>("inside");
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<QString>("boxText");
+        const QString frames = QStringLiteral("frames/index.html?port=%1").arg(m_otherPort.port());
+        QTest::newRow("same-origin frame")
+            << frames << "#same" << QPointF(85, 22) << 1.0 << "same_field=";
+        QTest::newRow("cross-origin frame")
+            << frames << "#cross" << QPointF(85, 22) << 1.0 << "cross_field=";
+        QTest::newRow("cross-origin frame, zoomed")
+            << frames << "#cross" << QPointF(85, 22) << 1.5 << "cross_field=";
+        QTest::newRow("frame in a cross-origin frame")
+            << frames << "#cross" << QPointF(85, 72) << 1.0 << "nested_field=";
+        QTest::newRow("frame inside a frame")
+            << frames << "#outer" << QPointF(85, 22) << 1.0 << "inner_field=";
+        QTest::newRow("srcdoc frame")
+            << frames << "#srcdoc" << QPointF(85, 22) << 1.0 << "srcdoc_field=";
+        QTest::newRow("frame added after load")
+            << frames << "#late" << QPointF(85, 22) << 1.0 << "late_field=";
+        QTest::newRow("select in nested shadow roots")
+            << frames << "#host" << QPointF(85, 22) << 1.0 << "shadow_select=0,北京";
+        QTest::newRow("text area in nested shadow roots")
+            << frames << "#host" << QPointF(85, 70) << 1.0 << "shadow_memo=";
+        QTest::newRow("frameset") << "frames/frameset.html"
+                                  << "frame[name=right]" << QPointF(85, 22) << 1.0
+                                  << "frameset_field=";
+    }
+    void probesFieldsInFrames() {
+        QFETCH(QString, page);
+        QFETCH(QString, container);
+        QFETCH(QPointF, inside);
+        QFETCH(qreal, zoom);
+        QFETCH(QString, boxText);
+        loadPage(page);
+        m_window->browser()->setZoomFactor(zoom);
+        QTRY_COMPARE(eval("window.devicePixelRatio").toDouble(), zoom);
+        QTRY_VERIFY(eval(QStringLiteral("!!document.querySelector('%1')").arg(container)).toBool());
+        QTest::qWait(500); // the frames' own pages
+        drag({windowPointIn(container, inside)});
+        QCOMPARE(box()->text(), boxText);
+        QVERIFY(!m_window->probe().handle().isEmpty());
+        m_window->browser()->setZoomFactor(1.0);
+    }
+
+    // A frame of another site is filled only once the user allowed its origin for the site;
+    // the answer is kept with the site and asked once.
+    void asksBeforeFillingAFrameOfAnotherSite_data() {
+        QTest::addColumn<int>("siteId");
+        QTest::addColumn<bool>("allow");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("allowed") << 40 << true << "填表完成：2 项已填，0 项未找到";
+        QTest::newRow("refused") << 41 << false << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
+    }
+    void asksBeforeFillingAFrameOfAnotherSite() {
+        QFETCH(int, siteId);
+        QFETCH(bool, allow);
+        QFETCH(QString, summary);
+        loadPage(QStringLiteral("frames/othersite.html"));
+        m_window->setCurrentSiteId(siteId);
+        m_window->actionRows().replaceAll(
+            {QStringLiteral("<name='user' type='text' value='u'/>"),
+             QStringLiteral("<name='email' type='text' value='【公司名称】'/>")});
+        const QString origin = QStringLiteral("http://localhost:%1").arg(m_pages->server().port());
+        for (int run = 0; run < 2; ++run) {
+            m_messages.clear();
+            if (run == 0)
+                m_messages.queueAnswer(allow ? platform::MessageAnswer::Yes
+                                             : platform::MessageAnswer::No);
+            QSignalSpy done(&m_window->playback(), &Playback::finished);
+            click(u"执行动作_按钮");
+            QVERIFY(done.wait(15000));
+            QCOMPARE(status(), summary);
+            // Asked on the first run only, with the origin shown.
+            QCOMPARE(m_messages.shown().size(), run == 0 ? size_t(1) : size_t(0));
+            if (run == 0)
+                QVERIFY(m_messages.texts().first().contains(origin));
+        }
+        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).isAnswered(origin), true);
+        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).allowedOrigins(),
+                 allow ? QStringList{origin} : QStringList{});
+    }
+
+    // The summary counts each kind of result.
+    void summaryCountsEachKind() {
+        loadPage(QStringLiteral("kinds.html"));
+        m_window->actionRows().replaceAll(
+            {QStringLiteral("<name='company' type='text' value='【公司名称】'/>"),
+             QStringLiteral("<name='code' type='text' value='abc'/>"),
+             QStringLiteral("<name='city' type='SELECT' value='5,x'/>"),
+             QStringLiteral("<name='nope' type='text' value='x'/>"),
+             QStringLiteral("<name='co' type='text' value='O'Brien'/>")});
+        QSignalSpy done(&m_window->playback(), &Playback::finished);
+        click(u"执行动作_按钮");
+        QVERIFY(done.wait(15000));
+        QCOMPARE(status(),
+                 QStringLiteral("填表完成：1 项已填，1 项未找到，2 项值不符，1 项无法读取"));
+        QCOMPARE(m_window->actionRows().cursor(), 1);
     }
 
     // Probe, bind through the menu, insert; the refusals and their messages.
