@@ -117,7 +117,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            currentIndex().isValid() && event->modifiers() == Qt::NoModifier) {
+            currentIndex().isValid() &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (onEnter)
                 onEnter();
             event->accept();

@@ -133,17 +133,26 @@ bool SiteListModel::refresh() {
     return true;
 }
 
+// The site's row as the catalog holds it now; where it cannot be read alone, the whole list is
+// read anew instead and there is nothing more to do.
+std::optional<SiteTable> SiteListModel::siteRowOrRefresh(SiteId id) {
+    auto row = m_catalog.readSiteRow(id);
+    if (!row || row->isEmpty()) {
+        refresh();
+        return std::nullopt;
+    }
+    return std::move(*row);
+}
+
 void SiteListModel::onSiteAdded(SiteId id) {
     // A filtered list, or one still filling, is read anew as a whole.
     if (m_filtered || isFilling() || !m_readable) {
         refresh();
         return;
     }
-    auto row = m_catalog.readSiteRow(id);
-    if (!row || row->isEmpty()) {
-        refresh();
+    auto row = siteRowOrRefresh(id);
+    if (!row)
         return;
-    }
     // The newest site goes on top, as a full read would put it.
     const int before = m_rows;
     m_table.prepend(*row, 0);
@@ -164,11 +173,9 @@ void SiteListModel::onSiteChanged(SiteId id) {
             refresh();
         return;
     }
-    auto read = m_catalog.readSiteRow(id);
-    if (!read || read->isEmpty()) {
-        refresh();
+    auto read = siteRowOrRefresh(id);
+    if (!read)
         return;
-    }
     m_table.replace(row, *read, 0);
     emit dataChanged(index(row, 0), index(row, columns() - 1));
 }

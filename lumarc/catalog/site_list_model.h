@@ -2,6 +2,8 @@
 
 #include "lumarc/catalog/site_table.h"
 
+#include <optional>
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QTimer>
@@ -87,6 +89,7 @@ private:
     void show(SiteTable table, int shown, int minimumRows, bool sample);
     bool read(const QString& filter, SiteTable& table);
     // One site changed, came or its accounts did: that row alone is read again.
+    std::optional<SiteTable> siteRowOrRefresh(SiteId id);
     void onSiteAdded(SiteId id);
     void onSiteChanged(SiteId id);
     // Tells views of what changed after rows were added at the end or in place.

@@ -260,7 +260,9 @@ void TestGridControl::keyboard() {
     QCOMPARE(f.grid.activeRow(), 3);
     QTest::keyClick(f.grid.widget(), Qt::Key_Return);
     QTest::keyClick(f.grid.widget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(log, (QStringList{"enter(3,1)"}));
+    QTest::keyClick(f.grid.widget(), Qt::Key_Return, Qt::ControlModifier);
+    // Both Enter keys activate the row; with a modifier the key is not ours.
+    QCOMPARE(log, (QStringList{"enter(3,1)", "enter(3,1)"}));
     // Tab and Shift+Tab leave the list instead of walking its cells.
     QTest::keyClick(f.grid.widget(), Qt::Key_Tab);
     QVERIFY(after->hasFocus());

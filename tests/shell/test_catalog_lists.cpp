@@ -307,7 +307,10 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(caption, QStringLiteral("站点10 >> 用户列表："));
 
-        // Tab leaves the list; Shift+Tab comes back to it.
+        // The window comes back as a window manager gives it back (the offscreen platform has
+        // none), with the keyboard in the list; Tab leaves it, Shift+Tab comes back to it.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTRY_VERIFY(view->hasFocus());
         QTest::keyClick(view, Qt::Key_Tab);
         QVERIFY(box->hasFocus());
