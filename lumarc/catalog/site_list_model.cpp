@@ -180,6 +180,7 @@ void SiteListModel::onSiteChanged(SiteId id) {
     emit dataChanged(index(row, 0), index(row, columns() - 1));
 }
 
+// The rows that stay are told their content changed; rows beyond the earlier count are added.
 void SiteListModel::announce(int before) {
     const int after = std::max(m_minimumRows, shownSites());
     const int kept = std::min(before, after);
@@ -274,14 +275,7 @@ void SiteListModel::show(SiteTable table, int shown, int minimumRows, bool sampl
     m_shown = std::min(shown, m_table.size());
     m_minimumRows = minimumRows;
     m_sample = sample;
-    const int kept = std::min(before, after);
-    if (kept > 0)
-        emit dataChanged(index(0, 0), index(kept - 1, columns() - 1));
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_rows = after;
-        endInsertRows();
-    }
+    announce(before);
 }
 
 void SiteListModel::setReadable(bool readable) {

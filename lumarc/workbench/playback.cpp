@@ -158,10 +158,7 @@ void Playback::playElement(const FillAction& action) {
                                  }));
     };
     if (m_pageSilent) {
-        ActionResult r{m_row, action, Outcome::NoAnswer};
-        r.line = m_lines.value(m_row - 1);
-        r.intended = intended;
-        record(r);
+        record(resultFor(action, intended, Outcome::NoAnswer));
     } else if (action.type == kTypeSelect) {
         pause(kSelectPauseMs, lookUp);
     } else {
@@ -169,11 +166,18 @@ void Playback::playElement(const FillAction& action) {
     }
 }
 
-void Playback::found(const FillAction& action, const QString& intended,
-                     const platform::ElementSearch& search) {
-    ActionResult r{m_row, action, Outcome::NotFound};
+// The result of the current row, before its outcome is known for certain.
+ActionResult Playback::resultFor(const FillAction& action, const QString& intended,
+                                 Outcome outcome) const {
+    ActionResult r{m_row, action, outcome};
     r.line = m_lines.value(m_row - 1);
     r.intended = intended;
+    return r;
+}
+
+void Playback::found(const FillAction& action, const QString& intended,
+                     const platform::ElementSearch& search) {
+    ActionResult r = resultFor(action, intended, Outcome::NotFound);
     if (!search.answered) {
         m_pageSilent = true;
         r.outcome = Outcome::NoAnswer;
@@ -244,9 +248,7 @@ void Playback::readBack(const FillAction& action, const QString& intended, const
 
 void Playback::recordState(const FillAction& action, const QString& intended,
                            const platform::ElementValue& state) {
-    ActionResult r{m_row, action, Outcome::NotFound};
-    r.line = m_lines.value(m_row - 1);
-    r.intended = intended;
+    ActionResult r = resultFor(action, intended, Outcome::NotFound);
     if (!state.answered) {
         m_pageSilent = true;
         r.outcome = Outcome::NoAnswer;

@@ -88,6 +88,8 @@ private:
     void startRow();
     void runAction();
     void playElement(const FillAction& action);
+    ActionResult resultFor(const FillAction& action, const QString& intended,
+                           ActionResult::Outcome outcome) const;
     void found(const FillAction& action, const QString& intended,
                const platform::ElementSearch& search);
     void act(const FillAction& action, const QString& intended, const QString& handle);

@@ -139,6 +139,14 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
             &WorkbenchWindow::updateCatalogAddresses);
     connect(&m_links.catalog, &catalog::SiteCatalog::siteChanged, this,
             &WorkbenchWindow::updateCatalogAddresses);
+    // The chosen site renamed (its 设置 cell, or the main window's editor): its label follows.
+    connect(&m_links.catalog, &catalog::SiteCatalog::siteChanged, this,
+            [this](catalog::SiteId id) {
+                if (int(id.value) != m_siteId)
+                    return;
+                if (const auto site = m_links.catalog.site(id))
+                    m_sites->showCurrentSite(site->name);
+            });
     fillFromProfile();
     navigate(QUrl(m_context.webServicePage(QString::fromLatin1(kStartPage))));
 }

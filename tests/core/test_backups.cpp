@@ -8,27 +8,10 @@
 #include <QFile>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
 
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QStringList siteNames(const QString& db) {
-    store::DbConnection connection;
-    if (!connection.open(db))
-        return {QStringLiteral("unreadable")};
-    QStringList names;
-    auto rows = connection.query("select 网站名称 from 网站表 order by 网站id");
-    while (rows.next())
-        names << rows.getText(QStringLiteral("网站名称"));
-    return names;
-}
+using testsupport::modeOf;
+using testsupport::siteNames;
 
 QStringList backupDays(const QString& dir) {
     QStringList days;

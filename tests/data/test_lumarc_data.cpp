@@ -1,6 +1,5 @@
 #include "lumarc/core/app_context.h"
 #include "lumarc/core/backups.h"
-#include "lumarc/store/database.h"
 #include "platform/single_instance.h"
 #include "tests/support/program_dir.h"
 
@@ -11,9 +10,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 namespace {
+
+using testsupport::modeOf;
+using testsupport::siteNames;
 
 struct Run {
     int exitCode = -1;
@@ -31,24 +31,6 @@ Run lumarcData(const QStringList& arguments) {
     run.out = QString::fromUtf8(p.readAllStandardOutput());
     run.err = QString::fromUtf8(p.readAllStandardError());
     return run;
-}
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QStringList siteNames(const QString& db) {
-    store::DbConnection connection;
-    if (!connection.open(db))
-        return {QStringLiteral("unreadable")};
-    QStringList names;
-    auto rows = connection.query("select 网站名称 from 网站表 order by 网站id");
-    while (rows.next())
-        names << rows.getText(QStringLiteral("网站名称"));
-    return names;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "lumarc/core/app_context.h"
 #include "lumarc/core/data_location.h"
 #include "lumarc/shell/main_window.h"
-#include "lumarc/store/database.h"
 #include "platform/message_box.h"
 #include "tests/support/instance_lock.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/program_dir.h"
 #include "tests/support/when_modal.h"
 
 #include <QDir>
@@ -15,30 +15,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-int modeOf(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
-
-QStringList siteNames(const QString& db) {
-    store::DbConnection connection;
-    if (!connection.open(db))
-        return {QStringLiteral("unreadable")};
-    QStringList names;
-    auto rows = connection.query("select 网站名称 from 网站表 order by 网站id");
-    while (rows.next())
-        names << rows.getText(QStringLiteral("网站名称"));
-    return names;
-}
-
-} // namespace
+using testsupport::modeOf;
+using testsupport::siteNames;
 
 // The installed programs under a read-only prefix, used by an ordinary user.
 class TestInstalled : public QObject {

@@ -255,11 +255,15 @@ private slots:
                     type(workbench, u"密码_编辑框", QStringLiteral("pw"));
                     clickButton(workbench, u"保存帐户_按钮");
                 } else {
+                    // The chosen site renamed: its label follows too.
+                    testsupport::doubleClickCell(sites, row, 1);
                     whenModal([](QWidget* editor) {
                         type(editor, u"网站名称_编辑框", QStringLiteral("改名站"));
                         clickButton(editor, u"按钮1");
                     });
                     testsupport::clickCell(sites, row, 2);
+                    QCOMPARE(workbench->findChild<QLabel*>(QStringLiteral("标签7"))->text(),
+                             QStringLiteral("当前网站：改名站"));
                 }
                 QCOMPARE(shownRows(sites, false), catalogRows(db()));
                 QCOMPARE(shownRows(grid(), true), catalogRows(db()));

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -57,6 +58,33 @@ bool runSql(const QString& path, const QString& sql) {
     sqlite3_free(error);
     sqlite3_close(db);
     return ok;
+}
+
+QStringList siteNames(const QString& path) {
+    const QStringList unreadable{QStringLiteral("unreadable")};
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "select 网站名称 from 网站表 order by 网站id", -1, &rows,
+                           nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return unreadable;
+    }
+    QStringList names;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows)) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return step == SQLITE_DONE ? names : unreadable;
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -29,5 +30,12 @@ QString binaryDir();
 // Runs `sql` (several statements allowed) directly on the database file at `path`, outside
 // the program's own database layer. Answers success.
 bool runSql(const QString& path, const QString& sql);
+
+// The site names of the database at `path` in id order, read outside the program's own
+// database layer; {"unreadable"} when it cannot be opened or read.
+QStringList siteNames(const QString& path);
+
+// The permission bits of a file or directory (0600, 0700, ...); -1 when it is not there.
+int modeOf(const QString& path);
 
 } // namespace testsupport

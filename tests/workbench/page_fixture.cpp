@@ -53,19 +53,25 @@ bool PageFixture::load(const QUrl& url, int timeoutMs) {
     return finished.last().value(0).toBool();
 }
 
-QVariant PageFixture::eval(const QString& script) const {
+QVariant evalInPage(QWebEnginePage* page, const QString& script, int timeoutMs) {
     QVariant result;
     bool done = false;
     QEventLoop loop;
-    m_view->page()->runJavaScript(script, 0, [&](const QVariant& v) {
+    page->runJavaScript(script, 0, [&](const QVariant& v) {
         result = v;
         done = true;
         loop.quit();
     });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     if (!done)
         loop.exec();
+    if (!done)
+        qWarning("no answer from the page");
     return result;
+}
+
+QVariant PageFixture::eval(const QString& script) const {
+    return evalInPage(m_view->page(), script);
 }
 
 QPointF PageFixture::centreOf(const QString& selector) const {

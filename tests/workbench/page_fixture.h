@@ -10,6 +10,7 @@
 #include <memory>
 
 class QWebEngineView;
+class QWebEnginePage;
 
 namespace workbenchtests {
 
@@ -37,6 +38,10 @@ private:
     testsupport::LocalHttpServer m_server;
     std::unique_ptr<QWebEngineView> m_view;
 };
+
+// Runs a script in a page's own world and waits for its value (a warning and an invalid value
+// when the page does not answer within the time).
+QVariant evalInPage(QWebEnginePage* page, const QString& script, int timeoutMs = 10000);
 
 // The fixture directory in the source tree.
 QString fixtureDir();

@@ -112,15 +112,7 @@ class TestWorkbenchSitePage : public QObject {
         return names->currentIndex() < 0 ? QString() : names->currentText();
     }
     QVariant eval(const QString& script) const {
-        QVariant result;
-        bool done = false;
-        m_window->browser()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            qWarning("no answer from the page");
-        return result;
+        return workbenchtests::evalInPage(m_window->browser()->page(), script, 5000);
     }
     QString pageText() const {
         return eval(QStringLiteral("document.body ? document.body.innerText : ''")).toString();

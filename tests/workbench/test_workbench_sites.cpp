@@ -137,15 +137,7 @@ class TestWorkbenchSites : public QObject {
             20000);
     }
     QVariant eval(const QString& script) const {
-        QVariant result;
-        bool done = false;
-        m_window->browser()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            qWarning("no answer from the page");
-        return result;
+        return workbenchtests::evalInPage(m_window->browser()->page(), script, 5000);
     }
     // A user's mouse over the element of a CSS selector, through the window; answers where.
     QPoint hoverInPage(const QString& selector) {

@@ -141,15 +141,7 @@ class TestWorkbenchWindow : public QObject {
     QString status() const { return m_window->statusText(); }
 
     QVariant eval(const QString& script) const {
-        QVariant result;
-        bool done = false;
-        m_window->browser()->page()->runJavaScript(script, 0, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 5000))
-            qWarning("no answer from the page");
-        return result;
+        return workbenchtests::evalInPage(m_window->browser()->page(), script, 5000);
     }
     // An element by id, or by a selector that starts with a space.
     static QString query(const QString& target) {
