@@ -557,10 +557,10 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     QCOMPARE(first.caption, QStringLiteral("站点甲 >> 用户列表："));
     QCOMPARE(first.afterCloseCalls, 1);
     QVERIFY(!first.afterCloseSawDialog);
-    QVERIFY(QApplication::topLevelWidgets().count() == 0 ||
-            std::none_of(QApplication::topLevelWidgets().cbegin(),
-                         QApplication::topLevelWidgets().cend(),
-                         [](QWidget* w) { return qobject_cast<AccountManager*>(w) != nullptr; }));
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+        return qobject_cast<AccountManager*>(w) != nullptr;
+    }));
 
     Seen second;
     closeWhenShown(second);
