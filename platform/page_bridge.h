@@ -80,6 +80,7 @@ struct FormField {
     QStringList options; // a select's option texts by index; empty for an option asking to choose
     FormGroup form;
     QStringList frameOrigins; // the frames it lies in, outermost first; empty: the page
+    int maxLength = -1;       // the most characters a box takes; -1 for no limit
 };
 
 // A lookup over the composed tree of the page (its document, open shadow roots, then its

@@ -398,6 +398,7 @@
             autocomplete: (el.getAttribute('autocomplete') || '').trim().toLowerCase(),
             options: el.tagName === 'SELECT' ? optionTexts(el) : [],
             frameOrigins: origins,
+            maxLength: el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' ? el.maxLength : -1,
         };
     }
 

@@ -84,6 +84,7 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
                        textOf(m, "before"), textOf(m, "after"), textOf(m, "value"),
                        textOf(m, "autocomplete"), textsOf(m, "options"),
                        formGroupOf(m.value(QStringLiteral("form"))), textsOf(m, "frameOrigins")});
+        fields.last().maxLength = m.value(QStringLiteral("maxLength"), -1).toInt();
     }
     return fields;
 }

@@ -5,11 +5,18 @@ namespace {
 
 // (?<![a-z]) and (?![a-z]) keep a short English word from matching inside a longer one
 // ("tel" in "hotel"); names such as user_tel still match, "_" being no letter.
-QRegularExpression anyCase(const char16_t* pattern) {
-    return QRegularExpression(QString::fromUtf16(pattern),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::UseUnicodePropertiesOption);
+QRegularExpression anyCase(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
 }
+
+QRegularExpression anyCase(const char16_t* pattern) {
+    return anyCase(QString::fromUtf16(pattern));
+}
+
+// A family name; "first name and last name" asks for the whole name.
+constexpr char16_t kSurnameWords[] =
+    u"(?<!and )last.?name|family.?name|surname|nachname|apellido|^nazwisko|cognome|sobrenome";
 
 } // namespace
 
@@ -63,15 +70,21 @@ const QList<FieldRule>& fieldRules() {
 
 const QRegularExpression& ignoredFieldPattern() {
     static const QRegularExpression ignored =
-        anyCase(u"验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|search|"
-                u"first.?name(?! and last)|(?<!and "
-                u")last.?name|given.?name|family.?name|surname|vorname|nachname|"
-                u"pr[eé]nom|apellido|imi[eę]\\W*$|^nazwisko|birth|生日|出生|(?<![a-z])fax|传真|"
+        anyCase(QString::fromUtf16(kSurnameWords) +
+                QString::fromUtf16(
+                    u"|验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|"
+                    u"search|first.?name(?! and last)|given.?name|vorname|"
+                    u"pr[eé]nom|imi[eę]\\W*$|birth|生日|出生|(?<![a-z])fax|传真|"
                 u"(?<![a-z])city(?![a-z])|城市|country|国家|province|省份|coupon|promo|"
                 u"referr|推荐人|邀请码|(address|adresse|adres)\\s*(line\\s*)?[23]|street.?number|"
                 u"house.?number|num[eé]ro de voie|suffix|credit|card|gift|corporate|ville|ciudad|miasto|stadt|(?<![a-"
-                u"z])ort(?![a-z])");
+                u"z])ort(?![a-z])"));
     return ignored;
+}
+
+const QRegularExpression& surnamePattern() {
+    static const QRegularExpression surname = anyCase(kSurnameWords);
+    return surname;
 }
 
 const QList<FormSignal>& formSignals() {

@@ -20,6 +20,10 @@ const QList<FieldRule>& fieldRules();
 // name, a birth date, a city. A field whose deciding text matches is left out.
 const QRegularExpression& ignoredFieldPattern();
 
+// Words of a family-name box, one of the ignored ones: a name box beside it asks for the given
+// name alone ("Nombre" before "Apellidos").
+const QRegularExpression& surnamePattern();
+
 // Where a form says what it is for.
 enum class FormPart { Heading, Button, Link, CheckBox, Attributes };
 

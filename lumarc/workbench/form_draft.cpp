@@ -79,6 +79,28 @@ std::optional<Binding> bind(const FormField& f) {
     return std::nullopt;
 }
 
+// Whether a field asks for a family name by its deciding text.
+bool asksSurname(const FormField& f) {
+    const auto binding = bind(f);
+    return binding && binding->field.isEmpty() &&
+           surnamePattern().match(binding->evidence).hasMatch();
+}
+
+// Names (read as words) of boxes that each take a part of one value: "zip Code Left" and
+// "zip Code Right", "tel1" and "tel2".
+bool partsOfOneName(const QString& a, const QString& b) {
+    static const QRegularExpression part(
+        QStringLiteral("(?:\\s+|(?=\\d))(left|center|centre|middle|mid|right|\\d)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch ma = part.match(a);
+    const QRegularExpressionMatch mb = part.match(b);
+    if (!ma.hasMatch() || !mb.hasMatch() || ma.capturedStart() == 0)
+        return false;
+    return a.left(ma.capturedStart()).compare(b.left(mb.capturedStart()), Qt::CaseInsensitive) ==
+               0 &&
+           ma.captured(1).compare(mb.captured(1), Qt::CaseInsensitive) != 0;
+}
+
 bool isTextArea(const FormField& f) {
     return f.tagName.compare(QLatin1String("TEXTAREA"), Qt::CaseInsensitive) == 0;
 }
@@ -250,6 +272,9 @@ private:
         const auto binding = bindText(f, kind);
         if (!binding)
             return;
+        // A name box beside a family-name box takes the given name, which the profile lacks.
+        if (binding->field == QStringLiteral("真实姓名") && besideSurname(index))
+            return;
         add(index, recordedName(index, m_all), kind, QStringLiteral("【%1】").arg(binding->field),
             *binding, binding->evidence);
     }
@@ -262,6 +287,16 @@ private:
         add(index, recordedName(index, m_all), kTypeSelect,
             QStringLiteral("%1,%2").arg(choice->option.index).arg(optionLabel(choice->option.text)),
             choice->binding, choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
+    }
+
+    bool besideSurname(int index) const {
+        const FormField& f = m_all.at(index);
+        for (const int j : {index - 1, index + 1}) {
+            if (j >= 0 && j < m_all.size() && m_all.at(j).form.key == f.form.key &&
+                asksSurname(m_all.at(j)))
+                return true;
+        }
+        return false;
     }
 
     // A radio group chooses by the captions of its buttons; a value that two buttons share
@@ -289,7 +324,10 @@ private:
     // Boxes in a row under one text share it out: two or three under a telephone text are
     // area code, number and extension; under any other text they are parts of one value (a
     // mobile number in three boxes) that the profile cannot split, so they are left out. The
-    // boxes after the first carry the same text, or nothing but a dash between them.
+    // boxes after the first carry the same text, or nothing but a dash between them, or names
+    // that differ only in a last part ("zipCodeLeft", "zipCodeRight"). A telephone whose middle
+    // box takes five characters at most is one number in parts (area, exchange and line): its
+    // third box is no extension and is left out.
     void shareOutLabels() {
         static const QStringList parts{QStringLiteral("区号"), QStringLiteral("电话号码"),
                                        QStringLiteral("分机号吗")};
@@ -302,7 +340,8 @@ private:
                    m_lines.at(first).source != QStringLiteral("type") &&
                    m_fieldIndex.at(next) == m_fieldIndex.at(next - 1) + 1 &&
                    (m_lines.at(next).evidence == m_lines.at(first).evidence ||
-                    (f.label.isEmpty() && f.cellBefore.isEmpty() && !hasWords(f.before)));
+                    (f.label.isEmpty() && f.cellBefore.isEmpty() && !hasWords(f.before)) ||
+                    byNameParts(first, next));
         };
         QList<DraftLine> kept;
         QList<int> keptIndex;
@@ -311,9 +350,12 @@ private:
             while (end < m_lines.size() && end - i < 3 && continues(i, end))
                 ++end;
             const bool telephone = m_lines.at(i).field == QStringLiteral("电话号码");
+            const bool numberInParts = telephone && end - i == 3 &&
+                                       m_all.at(m_fieldIndex.at(i + 1)).maxLength > 0 &&
+                                       m_all.at(m_fieldIndex.at(i + 1)).maxLength <= 5;
             for (int k = i; k < end; ++k) {
                 DraftLine line = m_lines.at(k);
-                if (end - i >= 2 && !telephone)
+                if ((end - i >= 2 && !telephone) || (numberInParts && k == i + 2))
                     continue;
                 if (end - i >= 2) {
                     line.field = parts.at(k - i);
@@ -327,6 +369,16 @@ private:
         }
         m_lines = kept;
         m_fieldIndex = keptIndex;
+    }
+
+    // Both lines bound by their own names (or both by their ids) as parts of one value. Not
+    // e-mail boxes: a second one repeats the address to confirm it.
+    bool byNameParts(int first, int next) const {
+        const DraftLine& a = m_lines.at(first);
+        const DraftLine& b = m_lines.at(next);
+        return a.source == b.source &&
+               (a.source == QStringLiteral("name") || a.source == QStringLiteral("id")) &&
+               a.field != QStringLiteral("电子邮箱") && partsOfOneName(a.evidence, b.evidence);
     }
 
     const QList<FormField>& m_all;

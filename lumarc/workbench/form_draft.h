@@ -36,12 +36,14 @@ struct FormDraft {
 // its label first, then its aria-label, placeholder, title, the table cell or text before it,
 // the cell after it, and last its name and id. The first of these texts that says anything
 // decides; a field whose deciding text marks it as none of the profile's, or that no text
-// binds, is left out. Three boxes in a row that one telephone label binds become area code,
-// number and extension. A select is drafted when its label says which profile value it
-// chooses from (a province from the address, an industry from the main products) and one
-// option matches that value, or when an option is exactly a profile value; a radio group the
-// same way with its captions. Fields that have neither name nor id are left out, and so is a
-// field whose name another form's field also carries, unless its id names it alone.
+// binds, is left out, and so is a name box beside a family-name box (it asks for the given
+// name). Three boxes in a row that one telephone label binds become area code, number and
+// extension, unless the middle one is too short for a number. A select is drafted when its
+// label says which profile value it chooses from (a province from the address, an industry
+// from the main products) and one option matches that value, or when an option is exactly a
+// profile value; a radio group the same way with its captions. Fields that have neither name
+// nor id are left out, and so is a field whose name another form's field also carries, unless
+// its id names it alone.
 FormDraft draftForm(const QList<platform::FormField>& fields,
                     const profile::CompanyProfile& profile);
 

@@ -243,7 +243,7 @@ private slots:
     // The draft's rules on fields described as the page bridge describes them: one row per
     // situation, the fields as "tag|type|name|label|cell before|text before", then any of
     // "id=", "form=" (its form's key), "buttons=", "links=", "options=", "value=" (a radio's),
-    // "after=" and "autocomplete=", lists split at ";".
+    // "after=", "autocomplete=" and "maxlength=", lists split at ";".
     void draft_data() {
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("bound"); // "name=field" in order, ":value" for choices
@@ -260,6 +260,24 @@ private slots:
             << QStringList{"INPUT|text|t1||联系电话|", "INPUT|text|t2||联系电话|",
                            "INPUT|text|t3||联系电话|", "INPUT|text|zip||邮编|"}
             << QStringList{"t1=区号", "t2=电话号码", "t3=分机号吗", "zip=邮政编码"} << 0;
+        QTest::newRow("a telephone in three short boxes has no extension")
+            << QStringList{"INPUT|text|phac||Phone (xxx-yyy-zzzz)||maxlength=3",
+                           "INPUT|text|phex||Phone (xxx-yyy-zzzz)||maxlength=3",
+                           "INPUT|text|phno||Phone (xxx-yyy-zzzz)||maxlength=4"}
+            << QStringList{"phac=区号", "phex=电话号码"} << 0;
+        QTest::newRow("boxes named as parts of one value")
+            << QStringList{"INPUT|text|guestTelLeft||電話番号||maxlength=5",
+                           "INPUT|text|guestTelCenter||電話番号||maxlength=5",
+                           "INPUT|text|guestTelRight||電話番号||maxlength=5",
+                           "INPUT|text|zipCodeLeft||〒|", "INPUT|text|zipCodeRight||〒|",
+                           "INPUT|text|mail1||メール|", "INPUT|text|mail2||メール|"}
+            << QStringList{"guestTelLeft=区号", "guestTelCenter=电话号码", "mail1=电子邮箱",
+                           "mail2=电子邮箱"}
+            << 0;
+        QTest::newRow("a name beside a family name is the given name")
+            << QStringList{"INPUT|text|contact|Contact name||", "INPUT|text|name|Nombre||",
+                           "INPUT|text|surname|Apellidos||"}
+            << QStringList{"contact=真实姓名"} << 0;
         QTest::newRow("one telephone box stays the number")
             << QStringList{"INPUT|tel|tel|Phone||"} << QStringList{"tel=电话号码"} << 0;
         QTest::newRow("label decides before the name")
@@ -370,6 +388,8 @@ private slots:
                     field.after = value;
                 else if (key == "autocomplete")
                     field.autocomplete = value;
+                else if (key == "maxlength")
+                    field.maxLength = value.toInt();
                 else
                     QFAIL(qPrintable("unknown key " + key));
             }

@@ -121,6 +121,43 @@ const QList<ExpectedPage> kFurtherCorpusPages{
      {"TxtEmail=电子邮箱", "TxtEmailConfirm=电子邮箱", "PwdPassword=密码", "PwdPasswordConfirm=密码",
       "TxtPostalCode=邮政编码"}}};
 
+// Ten more saved pages, their bindings likewise written down before the draft saw them. A
+// telephone in three boxes takes the area code and the number; a postcode or a mobile number
+// in parts, and selects that no profile value answers (countries, prefectures), are left out.
+const QList<ExpectedPage> kMoreCorpusPages{
+    {"002_housedo_register.html",
+     {"guestMailAddress=电子邮箱", "guestMailAddressConfirm=电子邮箱", "guestTelLeft=区号",
+      "guestTelCenter=电话号码", "guestAddress=公司地址"}},
+    {"017_unito_register.html",
+     {"RegistrationFormController_2{actionForm.password}=密码",
+      "RegistrationFormController_2{actionForm.confirmPwd}=密码",
+      "RegistrationFormController_2{actionForm.email}=电子邮箱"}},
+    {"021_elandroidelibre_register.html",
+     {"nick=用户名", "mail=电子邮箱", "pass1=密码", "pass2=密码", "uri=公司网址",
+      "description=公司简介"}},
+    {"022_molypoly_register.html",
+     {"nickname=用户名", "pw=密码", "p_w=密码", "mail=电子邮箱", "phone=电话号码",
+      "index=邮政编码", "addres=公司地址"}},
+    {"024_askquran_register.html",
+     {"username=用户名", "password=密码", "passwordconfirm=密码", "email=电子邮箱",
+      "emailconfirm=电子邮箱", "userfield[field1]=公司简介"}},
+    {"026_gardenstew_register.html",
+     {"username=用户名", "email=电子邮箱", "new_password=密码", "password_confirm=密码"}},
+    {"029_t-online-hu_register.html",
+     {"email=电子邮箱", "passwd=密码", "passwd2=密码", "zipcode=邮政编码",
+      "pass_rem_qst=密码提示问题", "pass_rem_ans=密码提示答案"}},
+    {"032_sourceforge_register.html",
+     {"XuJF4oKstps7zZRB45p4hGFXt9W8=真实姓名", "XuZp0rKcAbZaml8QuT6ZA4McPcgo=电子邮箱",
+      "XtIpqqLwCTXERUTtdP42HEGYE:v0=用户名", "XtI94vr0bQ24QUTtdP42HEGYE:v0=密码",
+      "XrI94vr0bQ24QT9Lg1p5PlVUjd9A=密码"}},
+    {"035_aol_register.html",
+     {"{actionForm.desiredSN}=用户名", "{actionForm.password}=密码",
+      "{actionForm.verifyPassword}=密码", "{actionForm.zipCode}=邮政编码",
+      "{actionForm.acctSecurityAnswer}=密码提示答案", "{actionForm.altEMail}=电子邮箱"}},
+    {"039_threadless_register.html",
+     {"create_username=用户名", "create_password=密码", "retype_password=密码",
+      "email=电子邮箱"}}};
+
 // Pages of our own in the manner of Chinese trade portals: a login box, a search box and a
 // newsletter form beside the registration form, fields outside any form, province and
 // industry selects, radio groups, a password question to choose.
@@ -248,10 +285,17 @@ private slots:
         const Tally corpus = measure(QStringLiteral("saved pages"), kCorpusPages, false);
         const Tally further = measure(QStringLiteral("further saved pages"), kFurtherCorpusPages,
                                       false);
-        const int expected = own.expected + corpus.expected + further.expected;
-        const int right = own.right + corpus.right + further.right;
-        const int drafted = own.drafted + corpus.drafted + further.drafted;
-        const int wrong = own.wrong + corpus.wrong + further.wrong;
+        const Tally more = measure(QStringLiteral("more saved pages"), kMoreCorpusPages, false);
+        const int expected = own.expected + corpus.expected + further.expected + more.expected;
+        const int right = own.right + corpus.right + further.right + more.right;
+        const int drafted = own.drafted + corpus.drafted + further.drafted + more.drafted;
+        const int wrong = own.wrong + corpus.wrong + further.wrong + more.wrong;
+        qInfo().noquote() << QStringLiteral("all pages: %1 of %2 expected bindings right, %3 of %4 "
+                                            "drafted lines wrong")
+                                 .arg(right)
+                                 .arg(expected)
+                                 .arg(wrong)
+                                 .arg(drafted);
         QVERIFY2(right >= 0.9 * expected, "fewer than 90 % of the fields bound rightly");
         QVERIFY2(wrong <= 0.03 * drafted, "more than 3 % of the drafted lines bound wrongly");
     }
