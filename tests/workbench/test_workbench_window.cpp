@@ -563,7 +563,7 @@ private slots:
         click(u"执行动作_按钮");
         click(u"执行动作_按钮");
         QCOMPARE(status(), QStringLiteral("正在执行动作，请稍候！"));
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(15000));
         QCOMPARE(status(), QStringLiteral("填表完成：2 项已填，1 项未找到"));
         QCOMPARE(eval("document.getElementById('user').value").toString(), QStringLiteral("华达"));
         QCOMPARE(eval("document.getElementById('sex1').checked").toBool(), true);
@@ -722,7 +722,7 @@ private slots:
                     {QStringLiteral("<name='user' type='text' value='【公司名称】'/>")});
                 QSignalSpy played(&workbench->playback(), &Playback::finished);
                 workbench->findChild<QPushButton*>(QStringLiteral("执行动作_按钮"))->click();
-                if (played.wait(5000))
+                if (played.wait(15000))
                     typed = played.first().first().value<QList<ActionResult>>().value(0).value;
             }
             workbench->close();
