@@ -63,7 +63,7 @@ const QList<FieldRule>& fieldRules() {
                  u"benutzername|nazwa u[zż]ytkownika")},
         {QStringLiteral("真实姓名"),
          anyCase(u"真实姓名|联系人|姓名|contact.?(person|name)|full.?name|your name|real.?name|"
-                 u"^name$|imi[eę] i nazwisko|first name and last name")},
+                 u"^name[\\s:：*]*$|imi[eę] i nazwisko|first name and last name")},
     };
     return rules;
 }

@@ -280,6 +280,10 @@ private slots:
             << QStringList{"contact=真实姓名"} << 0;
         QTest::newRow("one telephone box stays the number")
             << QStringList{"INPUT|tel|tel|Phone||"} << QStringList{"tel=电话号码"} << 0;
+        QTest::newRow("a label with its colon or mark")
+            << QStringList{"INPUT|text|dn|Name:||", "INPUT|text|who|Name *||",
+                           "INPUT|text|org|Name of the organisation:||"}
+            << QStringList{"dn=真实姓名", "who=真实姓名", "org=公司名称"} << 0;
         QTest::newRow("label decides before the name")
             << QStringList{"INPUT|text|company|Your name||"} << QStringList{"company=真实姓名"}
             << 0;
