@@ -32,6 +32,21 @@ double percentile95(std::vector<double> v) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
+// The floor: the engine's own round trip for a script that does nothing, in ms.
+std::vector<double> bareRoundTrips(workbenchtests::PageFixture& page) {
+    std::vector<double> bare;
+    for (int i = 0; i < 300; ++i) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        page.view().page()->runJavaScript(QStringLiteral("0"),
+                                          [&loop](const QVariant&) { loop.quit(); });
+        loop.exec();
+        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    return bare;
+}
+
 // A page of 30 text fields, played by a script that names each one.
 void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge) {
     QString html = QStringLiteral("<!doctype html><meta charset=utf-8><body>");
@@ -91,17 +106,7 @@ void benchHitTest(workbenchtests::PageFixture& page, platform::EnginePageBridge&
                 "(goal < 16 ms)\n",
                 bench::median(roundTrips), percentile95(roundTrips), roundTrips.size());
 
-    // The floor: the engine's own round trip for a script that does nothing.
-    std::vector<double> bare;
-    for (int i = 0; i < 300; ++i) {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        page.view().page()->runJavaScript(QStringLiteral("0"),
-                                          [&loop](const QVariant&) { loop.quit(); });
-        loop.exec();
-        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> bare = bareRoundTrips(page);
     bench::reportFigure("probe hit-test round trip per mouse move", bench::median(roundTrips), "ms",
                         bench::median(bare), "runJavaScript(\"0\") round trip", "< 16 ms");
 }
@@ -142,16 +147,7 @@ void benchFrameHitTest(workbenchtests::PageFixture& page, platform::EnginePageBr
         loop.exec();
         roundTrips.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::vector<double> bare;
-    for (int i = 0; i < 300; ++i) {
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        page.view().page()->runJavaScript(QStringLiteral("0"),
-                                          [&loop](const QVariant&) { loop.quit(); });
-        loop.exec();
-        bare.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
+    const std::vector<double> bare = bareRoundTrips(page);
     std::printf("probe hit test through frames: median %.2f ms, 95th percentile %.2f ms over %zu "
                 "moves, %d of them on a named field (goal < 16 ms)\n",
                 bench::median(roundTrips), percentile95(roundTrips), roundTrips.size(), named);
