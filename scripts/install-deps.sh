@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   # Qt's own Chinese texts (standard buttons, edit menus) and the engine's zh-CN locale.
   qt6-translations-l10n libqt6webengine6-data
