@@ -550,7 +550,7 @@ void WorkbenchWindow::onDraft() {
         const QList<DraftLine> draft =
             draftForm(fieldsWithinReach(
                           fields, originOf(self->m_browser->url().toString()),
-                          loadFrameAccess(self->m_context.databasePath(), self->m_siteId)),
+                          frameAccessOf(self->m_links.catalog, catalog::SiteId{self->m_siteId})),
                       self->m_links.profile())
                 .lines;
         if (draft.isEmpty()) {
@@ -570,22 +570,28 @@ void WorkbenchWindow::onPlay() {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
     }
-    m_playback->setFrameAccess(loadFrameAccess(m_context.databasePath(), m_siteId),
+    m_playback->setFrameAccess(frameAccessOf(m_links.catalog, catalog::SiteId{m_siteId}),
                                [this](const QString& origin) { return allowFrameOrigin(origin); });
     m_runNamePick.reset();
     m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
 }
 
 bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
-    // Asked once per site: the answer is kept with the site.
-    const bool allowed =
-        m_context.messages().show(QStringLiteral("本页中有来自其他网站的框架：\n%1\n\n"
-                                                 "允许把资料填入这个框架吗？")
-                                      .arg(origin),
-                                  QStringLiteral("信息："), platform::MessageButtons::YesNo,
-                                  platform::MessageIcon::Question) == platform::MessageAnswer::Yes;
+    // Yes and No are kept with the site (the site editor shows and changes them); a question
+    // dismissed with Cancel, Esc or its close button leaves the frame unfilled for this run
+    // only and is asked again on the next.
+    const platform::MessageAnswer answer = m_context.messages().show(
+        QStringLiteral("本页中有来自其他网站的框架：\n%1\n\n允许把资料填入这个框架吗？\n\n"
+                       "是：允许　否：拒绝　取消：这次不填，下次再问\n"
+                       "（回答可在网站的“设置”中更改）")
+            .arg(origin),
+        QStringLiteral("信息："), platform::MessageButtons::YesNoCancel,
+        platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Yes && answer != platform::MessageAnswer::No)
+        return false;
+    const bool allowed = answer == platform::MessageAnswer::Yes;
     if (m_siteId != kNoSite &&
-        !saveFrameAnswer(m_context.databasePath(), m_siteId, origin, allowed))
+        !m_links.catalog.setFrameAnswer(catalog::SiteId{m_siteId}, origin, allowed))
         m_context.messages().show(QStringLiteral("回答未能保存，下次仍会询问。"));
     return allowed;
 }

@@ -4,7 +4,6 @@
 #include "lumarc/shell/main_window.h"
 #include "lumarc/workbench/action_list_view.h"
 #include "lumarc/workbench/action_rows.h"
-#include "lumarc/workbench/frame_access.h"
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
@@ -34,6 +33,8 @@
 #include <climits>
 
 using namespace workbench;
+
+Q_DECLARE_METATYPE(platform::MessageAnswer)
 
 namespace {
 
@@ -438,41 +439,52 @@ private slots:
     }
 
     // A frame of another site is filled only once the user allowed its origin for the site;
-    // the answer is kept with the site and asked once.
+    // a yes or no is kept with the site and asked once, a dismissed question asked again.
     void asksBeforeFillingAFrameOfAnotherSite_data() {
         QTest::addColumn<int>("siteId");
-        QTest::addColumn<bool>("allow");
+        QTest::addColumn<platform::MessageAnswer>("answer");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("allowed") << 40 << true << "填表完成：2 项已填，0 项未找到";
-        QTest::newRow("refused") << 41 << false << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
+        QTest::newRow("allowed") << 40 << platform::MessageAnswer::Yes
+                                 << "填表完成：2 项已填，0 项未找到";
+        QTest::newRow("refused") << 41 << platform::MessageAnswer::No
+                                 << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
+        QTest::newRow("dismissed") << 42 << platform::MessageAnswer::Cancel
+                                   << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
     }
     void asksBeforeFillingAFrameOfAnotherSite() {
         QFETCH(int, siteId);
-        QFETCH(bool, allow);
+        QFETCH(platform::MessageAnswer, answer);
         QFETCH(QString, summary);
+        QVERIFY(testsupport::runSql(
+            m_context.databasePath(),
+            QStringLiteral("insert or ignore into 网站表(网站id,网站名称,网站类型,网站注册地址) "
+                           "values(%1,'框架%1','综合','http://a/');")
+                .arg(siteId)));
         loadPage(QStringLiteral("frames/othersite.html"));
         m_window->setCurrentSiteId(siteId);
         m_window->actionRows().replaceAll(
             {QStringLiteral("<name='user' type='text' value='u'/>"),
              QStringLiteral("<name='email' type='text' value='【公司名称】'/>")});
         const QString origin = QStringLiteral("http://localhost:%1").arg(m_pages->server().port());
+        const bool dismissed = answer == platform::MessageAnswer::Cancel;
         for (int run = 0; run < 2; ++run) {
             m_messages.clear();
-            if (run == 0)
-                m_messages.queueAnswer(allow ? platform::MessageAnswer::Yes
-                                             : platform::MessageAnswer::No);
+            m_messages.queueAnswer(answer);
             QSignalSpy done(&m_window->playback(), &Playback::finished);
             click(u"执行动作_按钮");
             QVERIFY(done.wait(15000));
             QCOMPARE(status(), summary);
-            // Asked on the first run only, with the origin shown.
-            QCOMPARE(m_messages.shown().size(), run == 0 ? size_t(1) : size_t(0));
-            if (run == 0)
+            // Asked on the first run only, with the origin shown; a dismissed question again.
+            QCOMPARE(m_messages.shown().size(), run == 0 || dismissed ? size_t(1) : size_t(0));
+            if (!m_messages.shown().empty()) {
                 QVERIFY(m_messages.texts().first().contains(origin));
+                QCOMPARE(m_messages.shown().front().buttons, platform::MessageButtons::YesNoCancel);
+            }
         }
-        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).isAnswered(origin), true);
-        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).allowedOrigins(),
-                 allow ? QStringList{origin} : QStringList{});
+        using Answers = std::vector<catalog::SiteCatalog::FrameAnswer>;
+        const Answers kept = dismissed ? Answers{}
+                                       : Answers{{origin, answer == platform::MessageAnswer::Yes}};
+        QCOMPARE(m_catalog->frameAnswers(catalog::SiteId{siteId}).value(), kept);
     }
 
     // The summary counts each kind of result.
