@@ -87,6 +87,7 @@ void FramePermissionsDialog::refill() {
             m_list->setItem(row, 1, new QTableWidgetItem(answerText(a.allowed)));
         }
         m_selected.clear();
+        m_list->setCurrentItem(nullptr); // no row looks chosen unless one is
         for (int row = 0; row < m_list->rowCount(); ++row) {
             if (m_answers[static_cast<size_t>(row)].origin == keep) {
                 m_list->selectRow(row);

@@ -772,6 +772,15 @@ void TestSiteEditor::screenshots() {
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         QVERIFY(editor->grab().save(folder + u'/' + QString::fromLatin1(shot.file)));
     }
+
+    const catalog::SiteId site{id.toLongLong()};
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("https://ad.example.net"), false));
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("https://pay.alipay.com"), true));
+    catalog::FramePermissionsDialog frames(f.context, *f.catalog, site,
+                                           QStringLiteral("阿里巴巴中文站"));
+    frames.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frames));
+    QVERIFY(frames.grab().save(folder + QStringLiteral("/frame_permissions.png")));
 }
 
 int main(int argc, char** argv) {

@@ -469,7 +469,8 @@ private slots:
         const bool dismissed = answer == platform::MessageAnswer::Cancel;
         for (int run = 0; run < 2; ++run) {
             m_messages.clear();
-            m_messages.queueAnswer(answer);
+            if (run == 0 || dismissed)
+                m_messages.queueAnswer(answer);
             QSignalSpy done(&m_window->playback(), &Playback::finished);
             click(u"执行动作_按钮");
             QVERIFY(done.wait(15000));
