@@ -245,20 +245,37 @@ platform::Status SiteCatalog::forgetFrameAnswer(SiteId site, const QString& orig
     return done;
 }
 
-platform::Result<std::vector<accounts::Account>> SiteCatalog::accounts(SiteId site) const {
+namespace {
+
+// The accounts a statement selects; each names `site`, or when that is none, the row's site.
+platform::Result<std::vector<accounts::Account>> readAccounts(const QString& databasePath,
+                                                              const char* statement,
+                                                              const store::Params& values,
+                                                              SiteId site = {}) {
     store::DbConnection db;
-    if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
+    if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
         return failed(lcAccounts(), "load accounts", opened.reason());
-    store::DbRecordSet rows = db.query(sql::kAccountsOfSiteNewestFirst, {site.value});
+    store::DbRecordSet rows = db.query(statement, values);
     std::vector<accounts::Account> list;
     while (rows.next()) {
-        list.push_back({accounts::AccountId{rows.getInt(QStringLiteral("用户id"))}, site,
+        list.push_back({accounts::AccountId{rows.getInt(QStringLiteral("用户id"))},
+                        site.isValid() ? site : SiteId{rows.getInt(QStringLiteral("网站id"))},
                         rows.getText(QStringLiteral("用户名")),
                         rows.getText(QStringLiteral("密码"))});
     }
     if (rows.failed())
         return failed(lcAccounts(), "load accounts", rows.error());
     return list;
+}
+
+} // namespace
+
+platform::Result<std::vector<accounts::Account>> SiteCatalog::accounts(SiteId site) const {
+    return readAccounts(m_databasePath, sql::kAccountsOfSiteNewestFirst, {site.value}, site);
+}
+
+platform::Result<std::vector<accounts::Account>> SiteCatalog::accountsWithoutSite() const {
+    return readAccounts(m_databasePath, sql::kAccountsOfNoSiteNewestFirst, {});
 }
 
 SiteCatalog::AccountAdd SiteCatalog::addAccount(SiteId site, const QString& userName,

@@ -60,6 +60,9 @@ public:
 
     // The accounts of a site, newest first.
     platform::Result<std::vector<accounts::Account>> accounts(SiteId site) const;
+    // The accounts left behind by a site that is gone, newest first (their siteId names no
+    // site). Nothing in the program makes them; an export must not drop them all the same.
+    platform::Result<std::vector<accounts::Account>> accountsWithoutSite() const;
     enum class AccountAdd { Added, Duplicate, Failed };
     // Adds an account unless the site already holds one with this user name. A duplicate test
     // that cannot read goes on: the insert then fails and says so.

@@ -73,15 +73,17 @@ int restoreCommand(const core::DataLocation& location, const QString& name) {
 }
 
 int exportCommand(const QString& database, const QString& target) {
-    QTextStream(stderr) << "lumarc-data: warning: " << QDir::toNativeSeparators(target)
-                        << " holds every account's password in clear text; keep it safe and "
-                           "delete it when done."
-                        << Qt::endl;
     const auto exported = data::exportAccounts(database, target);
     if (!exported)
         return fail(exported.reason());
     QTextStream(stdout) << "exported " << *exported << " accounts to "
                         << QDir::toNativeSeparators(target) << Qt::endl;
+    // Only a file that holds passwords gets the warning.
+    if (*exported > 0)
+        QTextStream(stderr) << "lumarc-data: warning: " << QDir::toNativeSeparators(target)
+                            << " holds every account's password in clear text; keep it safe "
+                               "and delete it when done."
+                            << Qt::endl;
     return 0;
 }
 
@@ -102,7 +104,8 @@ int main(int argc, char* argv[]) {
         "  restore NAME    put the backup NAME back (lumarc must not run); the database\n"
         "                  as it was is kept as a backup first\n"
         "  export FILE     write every account with its site to FILE as CSV (UTF-8);\n"
-        "                  the file holds the passwords in clear"));
+        "                  the file holds the passwords in clear; a cell starting with\n"
+        "                  = + - @, a tab or a CR gets a leading ' (shown as text)"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(

@@ -76,6 +76,10 @@ inline constexpr const char* kAccountCountOfSite =
 // A2: the accounts of site ?1, newest first.
 inline constexpr const char* kAccountsOfSiteNewestFirst =
     "select * from 用户表 where 网站id=?1 order by 用户id desc";
+// The accounts whose site is gone (网站id names no site, or none), newest first.
+inline constexpr const char* kAccountsOfNoSiteNewestFirst =
+    "select * from 用户表 where 网站id is null or 网站id not in (select 网站id from 网站表) "
+    "order by 用户id desc";
 // A3: an account of site ?1 with user name ?2 (duplicate test).
 inline constexpr const char* kAccountByName = "select * from 用户表 where 网站id=?1 and 用户名=?2";
 // A4, A5: add an account, from the account manager or the workbench. ?1 用户名, ?2 密码,

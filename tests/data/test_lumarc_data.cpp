@@ -112,17 +112,32 @@ private slots:
         QCOMPARE(siteNames(target), QStringList{"before"});
     }
 
-    // Spreadsheet-shaped text: Python's csv module reads back exactly what was stored.
+    // Spreadsheet-shaped text: Python's csv module reads back what was stored, except that a
+    // cell a spreadsheet would run as a formula starts with an apostrophe. Accounts of a site
+    // that is gone come last without a site. The database is only read.
     void exportReadsBackWithPythonsCsv() {
         QVERIFY(testsupport::runSql(
             db(), QStringLiteral(
                       "insert into 网站表(网站id,网站名称,网站类型,网站注册地址) values "
                       "(7,'阿里巴巴, 国际站','综合','http://a.example/reg?x=1&y=\"2\"');"
+                      "insert into 网站表(网站id,网站名称,网站类型,网站注册地址) values "
+                      "(8,'=HYPERLINK(\"http://evil.example\")','+1','@SUM(A1)');"
                       "insert into 用户表(用户名,密码,网站id) values ('张三','p\"w,1',7);"
-                      "insert into 用户表(用户名,密码,网站id) values ('line','two\r\nlines',7);")));
+                      "insert into 用户表(用户名,密码,网站id) values ('line','two\r\nlines',7);"
+                      "insert into 用户表(用户名,密码,网站id) values ('-2+3','\tcmd',8);"
+                      "insert into 用户表(用户名,密码,网站id) values (char(13)||'cr','a=b',8);"
+                      "insert into 用户表(用户名,密码,网站id) values ('left','behind',99);"
+                      "insert into 用户表(用户名,密码,网站id) values ('no','site',null);")));
+        QFile database(db());
+        QVERIFY(database.open(QIODevice::ReadOnly));
+        const QByteArray stored = database.readAll();
+        database.close();
+
         const QString csv = m_dir->file(QStringLiteral("accounts.csv"));
         const Run exported = lumarcData(withDir({QStringLiteral("export"), csv}));
         QCOMPARE(exported.exitCode, 0);
+        QVERIFY2(exported.out.contains(QStringLiteral("exported 6 accounts")),
+                 qPrintable(exported.out));
         QVERIFY2(exported.err.contains(QStringLiteral("password")) &&
                      exported.err.contains(QStringLiteral("clear")),
                  qPrintable(exported.err));
@@ -130,6 +145,8 @@ private slots:
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(3) == "\xEF\xBB\xBF");
+        QVERIFY(database.open(QIODevice::ReadOnly));
+        QVERIFY(database.readAll() == stored);
 
         QProcess python;
         python.start(QStringLiteral("python3"),
@@ -145,14 +162,34 @@ private slots:
             rows << row.toVariant().toStringList();
         const QList<QStringList> expected = {
             QStringList{"网站名称", "网站类型", "网站注册地址", "用户名", "密码"},
+            QStringList{"'=HYPERLINK(\"http://evil.example\")", "'+1", "'@SUM(A1)", "'\rcr",
+                        "a=b"},
+            QStringList{"'=HYPERLINK(\"http://evil.example\")", "'+1", "'@SUM(A1)", "'-2+3",
+                        "'\tcmd"},
             QStringList{"阿里巴巴, 国际站", "综合", "http://a.example/reg?x=1&y=\"2\"", "line",
                         "two\r\nlines"},
             QStringList{"阿里巴巴, 国际站", "综合", "http://a.example/reg?x=1&y=\"2\"", "张三",
                         "p\"w,1"},
+            QStringList{"", "", "", "no", "site"},
+            QStringList{"", "", "", "left", "behind"},
         };
         QCOMPARE(rows, expected);
+        QCOMPARE(siteNames(db()).size(), 3);
+    }
 
-        QCOMPARE(lumarcData(withDir({QStringLiteral("export"), csv})).exitCode, 1);
+    // The clear-text warning comes with a file that holds passwords, never with a failure.
+    void exportWarnsOnlyWithAWrittenFile() {
+        const QString csv = m_dir->file(QStringLiteral("accounts.csv"));
+        const Run empty = lumarcData(withDir({QStringLiteral("export"), csv}));
+        QCOMPARE(empty.exitCode, 0);
+        QVERIFY2(empty.out.contains(QStringLiteral("exported 0 accounts")), qPrintable(empty.out));
+        QCOMPARE(empty.err, QString());
+
+        QVERIFY(testsupport::runSql(db(), "insert into 用户表(用户名,密码,网站id) values ('u','p',1)"));
+        const Run refused = lumarcData(withDir({QStringLiteral("export"), csv}));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(!refused.err.contains(QStringLiteral("clear")), qPrintable(refused.err));
+        QVERIFY(!refused.out.contains(QStringLiteral("exported")));
     }
 
     void helpAndVersionDoNothingElse_data() {
