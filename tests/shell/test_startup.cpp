@@ -250,8 +250,9 @@ private slots:
         shell.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         QProcess restore;
         restore.setProcessEnvironment(shell);
-        restore.start(command.takeFirst(), command + QStringList{QStringLiteral("--data-dir"), dataDir,
-                                                                 QStringLiteral("restore"), backupName});
+        const QString program = command.takeFirst();
+        restore.start(program, command + QStringList{QStringLiteral("--data-dir"), dataDir,
+                                                     QStringLiteral("restore"), backupName});
         QVERIFY(restore.waitForFinished(30000));
         const QByteArray err = restore.readAllStandardError();
         QCOMPARE(restore.exitCode(), 1);
