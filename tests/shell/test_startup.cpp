@@ -257,7 +257,8 @@ private slots:
         const QByteArray err = restore.readAllStandardError();
         QCOMPARE(restore.exitCode(), 1);
         QVERIFY2(err.contains("lumarc is running"), err.constData());
-        QCOMPARE(testsupport::siteNames(db), QStringList{"乙"});
+        // The running copy may be writing its start (the profile row) at this moment.
+        QTRY_COMPARE_WITH_TIMEOUT(testsupport::siteNames(db), QStringList{"乙"}, 10000);
         QCOMPARE(lumarc.state(), QProcess::Running);
         lumarc.terminate();
         QVERIFY(lumarc.waitForFinished(30000));
