@@ -114,9 +114,11 @@ QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int
 
 bool SiteListModel::read(const QString& filter, SiteTable& table) {
     auto read = m_catalog.readSiteTable(filter);
-    setReadable(read.ok());
-    if (!read)
+    if (!read) {
+        setReadable(false, store::inspectDatabase(m_catalog.databasePath()).problem);
         return false;
+    }
+    setReadable(true);
     table = std::move(read).value();
     return true;
 }
@@ -278,14 +280,22 @@ void SiteListModel::show(SiteTable table, int shown, int minimumRows, bool sampl
     announce(before);
 }
 
-void SiteListModel::setReadable(bool readable) {
-    if (readable)
+void SiteListModel::setReadable(bool readable, store::DatabaseProblem cause) {
+    using store::DatabaseProblem;
+    // Only a lock passes by itself; None means the lock was gone by the time the file was
+    // looked at.
+    const bool worthRetrying =
+        !readable && (cause == DatabaseProblem::Busy || cause == DatabaseProblem::None);
+    if (!worthRetrying)
         m_retry.stop();
     else if (!m_retry.isActive())
         m_retry.start();
-    if (readable == m_readable)
+    if (readable)
+        cause = DatabaseProblem::None;
+    if (readable == m_readable && cause == m_unreadCause)
         return;
     m_readable = readable;
+    m_unreadCause = cause;
     emit readableChanged(readable);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumarc/catalog/site_table.h"
+#include "lumarc/store/database_health.h"
 
 #include <optional>
 
@@ -39,8 +40,8 @@ public:
     static constexpr int kMainRowIntervalMs = 80;
     static constexpr int kWorkbenchRowIntervalMs = 100;
     static constexpr int kTypingPauseMs = 250;
-    // While the catalog cannot be read (another program holds a lock), it is tried again
-    // this often.
+    // While the catalog cannot be read because another program holds a lock, it is tried
+    // again this often; a cause that waiting cannot mend (a missing or damaged file) is not.
     static constexpr int kRetryMs = 2000;
 
     SiteListModel(SiteCatalog& catalog, Kind kind, QObject* parent = nullptr);
@@ -63,9 +64,13 @@ public:
     void cancelFill();
     bool isFilling() const { return m_rowTimer.isActive() || m_typingPause.isActive(); }
 
-    // Whether the last read succeeded; while it did not, the list is read again every
-    // kRetryMs and readableChanged(true) follows once it can be.
+    // Whether the last read succeeded; while it did not because of a lock, the list is read
+    // again every kRetryMs and readableChanged(true) follows once it can be.
     bool isReadable() const { return m_readable; }
+    // Why the last read failed (None when it succeeded, or when the lock that failed it has
+    // gone by the time the file was looked at: a momentary lock).
+    store::DatabaseProblem unreadCause() const { return m_unreadCause; }
+    bool isRetrying() const { return m_retry.isActive(); }
 
     // The site shown in a row; an invalid id for a row without one.
     SiteId siteIdAt(int row) const;
@@ -95,7 +100,7 @@ private:
     // Tells views of what changed after rows were added at the end or in place.
     void announce(int before);
     void showNextRow();
-    void setReadable(bool readable);
+    void setReadable(bool readable, store::DatabaseProblem cause = store::DatabaseProblem::None);
 
     SiteCatalog& m_catalog;
     const Kind m_kind;
@@ -105,6 +110,7 @@ private:
     int m_rows = 0;        // what rowCount() answers
     bool m_sample = false;
     bool m_readable = true;
+    store::DatabaseProblem m_unreadCause = store::DatabaseProblem::None;
     QTimer m_rowTimer;
     QTimer m_typingPause;
     QTimer m_retry;

@@ -8,6 +8,7 @@
 #include "lumarc/catalog/site_list_model.h"
 #include "lumarc/core/app_context.h"
 #include "lumarc/core/database_messages.h"
+#include "lumarc/core/log.h"
 #include "lumarc/profile/profile_page.h"
 #include "lumarc/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
@@ -15,7 +16,9 @@
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,7 +101,8 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
         onSiteListReadable(false);
     // Said once the window is up, so that the box does not stand in for the window.
     const bool profileRead = m_profile->load(m_context.databasePath()).ok();
-    const QString problem = core::databaseStartMessage(m_context.databasePath(), profileRead);
+    const QString problem =
+        core::databaseStartMessage(m_context.databasePath(), profileRead, restoreTool());
     if (!problem.isEmpty())
         QTimer::singleShot(0, this, [this, problem] { tellDatabaseProblem(problem); });
 
@@ -283,11 +287,14 @@ void MainWindow::onSiteListLinkCell(int row, int, const QString&, bool* handled)
 }
 
 void MainWindow::onSiteListReadable(bool readable) {
-    const QString unread = QString::fromUtf8(kSiteListUnreadMessage);
-    if (!readable)
-        m_statusPart0->setText(unread);
-    else if (m_statusPart0->text() == unread)
+    if (!readable) {
+        m_unreadShown = core::siteListUnreadMessage(m_siteList->unreadCause());
+        m_statusPart0->setText(m_unreadShown);
+        return;
+    }
+    if (!m_unreadShown.isEmpty() && m_statusPart0->text() == m_unreadShown)
         m_statusPart0->clear();
+    m_unreadShown.clear();
 }
 
 void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
@@ -328,10 +335,18 @@ void MainWindow::onSaveProfile() {
 }
 
 void MainWindow::tellProfileUnread() {
-    tellDatabaseProblem(core::databaseStartMessage(m_context.databasePath(), false));
+    tellDatabaseProblem(core::databaseStartMessage(m_context.databasePath(), false, restoreTool()));
+}
+
+QString MainWindow::restoreTool() const {
+    // Beside a portable copy the tool is not on the PATH: its full name then.
+    const QString beside = QDir(m_context.programDir).filePath(QStringLiteral("lumarc-data"));
+    return m_context.selfUpdate && QFileInfo::exists(beside) ? QDir::toNativeSeparators(beside)
+                                                            : QStringLiteral("lumarc-data");
 }
 
 void MainWindow::tellDatabaseProblem(const QString& text) {
+    qCWarning(lcShell).noquote() << "told the user:" << text;
     m_context.messages().show(text, QStringLiteral("信息："), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning);
 }

@@ -45,9 +45,9 @@ public:
     // Shown when the stored profile cannot be read; until it is, nothing is saved over it.
     static constexpr const char* kProfileUnreadMessage = core::kDatabaseBusyMessage;
 
-    // Shown in the status bar while the site list cannot be read; it is read again shortly.
-    static constexpr const char* kSiteListUnreadMessage =
-        "读取网站列表失败，数据库可能正被其他程序使用，稍后自动重试。";
+    // Shown in the status bar while another program holds the database; the list is read
+    // again shortly. Other causes have their own words (core::siteListUnreadMessage).
+    static constexpr const char* kSiteListUnreadMessage = core::kSiteListBusyMessage;
 
     explicit MainWindow(const core::AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -81,6 +81,8 @@ private:
     void onSaveProfile();
     void tellProfileUnread();
     void tellDatabaseProblem(const QString& text);
+    // The command that puts a backup back, as the user types it.
+    QString restoreTool() const;
     void onSiteSaved();
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
@@ -107,6 +109,7 @@ private:
     catalog::SiteDataDownload* m_download = nullptr;
     catalog::RankRefresh* m_rankRefresh = nullptr;
     bool m_activatedOnce = false;
+    QString m_unreadShown; // the status bar's text about the unread list, while it stands
 };
 
 } // namespace shell

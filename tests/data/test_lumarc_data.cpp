@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -190,6 +191,90 @@ private slots:
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(!refused.err.contains(QStringLiteral("clear")), qPrintable(refused.err));
         QVERIFY(!refused.out.contains(QStringLiteral("exported")));
+    }
+
+    // The backup is checked whole before dat.db is touched: an empty, cut-off, foreign or
+    // random file is refused with its reason, and nothing is kept or replaced.
+    void restoreRefusesAnUnsoundBackup_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("0 bytes") << "empty" << "empty (0 bytes)";
+        QTest::newRow("truncated") << "truncated" << "not usable";
+        QTest::newRow("another program's database") << "foreign" << "not a lumarc database";
+        QTest::newRow("random bytes") << "random" << "not usable";
+    }
+    void restoreRefusesAnUnsoundBackup() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        // Enough rows that a cut leaves pages missing.
+        QString many = QStringLiteral("begin;");
+        for (int i = 0; i < 300; ++i)
+            many += QStringLiteral("insert into 网站表(网站名称,网站注册地址) values "
+                                   "('site %1','http://site%1.example/register');")
+                        .arg(i);
+        QVERIFY(testsupport::runSql(db(), many + QStringLiteral("commit;")));
+        QVERIFY(QDir().mkpath(backups()));
+        const QString name = QStringLiteral("dat-20261201-090000000-daily.db");
+        const QString path = QDir(backups()).filePath(name);
+        QFile whole(db());
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QByteArray backup;
+        if (kind == QLatin1String("truncated")) {
+            backup = bytes.left(bytes.size() / 2);
+        } else if (kind == QLatin1String("random")) {
+            backup.resize(16384);
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(backup.data()),
+                                                  backup.size() / 4);
+        }
+        if (kind == QLatin1String("foreign"))
+            QVERIFY(testsupport::runSql(path, "create table notes(text)"));
+        else
+            m_dir->writeFile(QStringLiteral("backups/") + name, backup);
+        const QStringList before = siteNames(db());
+
+        const Run refused = lumarcData(withDir({QStringLiteral("restore"), name}));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(reason) && refused.err.contains(QStringLiteral("nothing was restored")),
+                 qPrintable(refused.err));
+        QCOMPARE(siteNames(db()), before);
+        QCOMPARE(core::listBackups(backups()).size(), 1); // no "-restore" copy either
+    }
+
+    // A copy of a damaged database is refused: it would pass for a good one later.
+    void backupRefusesADamagedDatabase() {
+        m_dir->writeFile(QStringLiteral("dat.db"), QByteArray(8192, 'x'));
+        const QString target = m_dir->file(QStringLiteral("copy.db"));
+        const Run refused = lumarcData(withDir({QStringLiteral("backup"), target}));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("no copy made")), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(target));
+    }
+
+    // Wrong use ends with 2, as the manual says; a folder that cannot be listed with 1.
+    void wrongUseAndUnreadableFolders_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("unknown option") << QStringList{"--bogus", "list"} << 2 << "Unknown option";
+        QTest::newRow("restore without a name") << QStringList{"restore"} << 2 << "expected one of";
+        QTest::newRow("unknown command") << QStringList{"lst", "x"} << 2 << "unknown command";
+        QTest::newRow("list, no data folder")
+            << QStringList{"--data-dir", "/nonexistent/lumarc", "list"} << 1 << "no data folder";
+        QTest::newRow("list, backups not a folder")
+            << QStringList{"list"} << 1 << "not a folder";
+    }
+    void wrongUseAndUnreadableFolders() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        m_dir->writeFile(QStringLiteral("backups"), "a file");
+        if (!arguments.contains(QStringLiteral("--data-dir")))
+            arguments = withDir(arguments);
+        const Run run = lumarcData(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
     }
 
     void helpAndVersionDoNothingElse_data() {
