@@ -18,6 +18,11 @@ const char16_t* const kSampleRow[] = {u"阿里巴巴",  u"综合",         u"100
 
 } // namespace
 
+SiteListModel::Change::~Change() {
+    if (--m_model.m_changing == 0)
+        emit m_model.changed();
+}
+
 SiteListModel::SiteListModel(SiteCatalog& catalog, Kind kind, QObject* parent)
     : QAbstractTableModel(parent), m_catalog(catalog), m_kind(kind) {
     m_minimumRows = kind == Kind::Main ? kMainFirstRows : kWorkbenchRows;
@@ -122,6 +127,7 @@ bool SiteListModel::read(const QString& filter, SiteTable& table) {
 }
 
 bool SiteListModel::refresh() {
+    const Change change(*this);
     cancelFill();
     SiteTable table;
     if (!read(QString(), table))
@@ -145,6 +151,7 @@ std::optional<SiteTable> SiteListModel::siteRowOrRefresh(SiteId id) {
 }
 
 void SiteListModel::onSiteAdded(SiteId id) {
+    const Change change(*this);
     // A filtered list, or one still filling, is read anew as a whole.
     if (m_filtered || isFilling() || !m_readable) {
         refresh();
@@ -162,6 +169,7 @@ void SiteListModel::onSiteAdded(SiteId id) {
 }
 
 void SiteListModel::onSiteChanged(SiteId id) {
+    const Change change(*this);
     if (isFilling() || !m_readable) {
         refresh();
         return;
@@ -194,6 +202,7 @@ void SiteListModel::announce(int before) {
 }
 
 bool SiteListModel::resetAndRefresh() {
+    const Change change(*this);
     cancelFill();
     const int resetRows = m_kind == Kind::Main ? kMainResetRows : kWorkbenchRows;
     show(SiteTable(), 0, resetRows, false);
@@ -202,6 +211,7 @@ bool SiteListModel::resetAndRefresh() {
 }
 
 void SiteListModel::filter(const QString& text) {
+    const Change change(*this);
     cancelFill();
     const int resetRows = m_kind == Kind::Main ? kMainResetRows : kWorkbenchRows;
     SiteTable table;
@@ -229,6 +239,7 @@ void SiteListModel::cancelFill() {
     m_typingPause.stop();
     if (!m_rowTimer.isActive())
         return;
+    const Change change(*this);
     m_rowTimer.stop();
     // The rows not yet shown are not the list's any more.
     SiteTable kept;
@@ -243,6 +254,7 @@ void SiteListModel::cancelFill() {
 }
 
 void SiteListModel::showNextRow() {
+    const Change change(*this);
     if (m_shown < m_table.size()) {
         const int row = m_shown;
         if (row >= m_rows) {
