@@ -421,9 +421,9 @@ private slots:
             for (const char* answer : {"保存", "不保存", "取消"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(leave, answer)))
                     << leave << "delete a row" << answer;
-        QTest::newRow("a recorded row, kept") << "下一个"
-                                              << "insert a row"
-                                              << "保存";
+        QTest::newRow("a pause added, kept") << "下一个"
+                                             << "insert a pause"
+                                             << "保存";
         QTest::newRow("unchanged, another site") << "double-click another site"
                                                  << ""
                                                  << "";
@@ -456,26 +456,25 @@ private slots:
                               list->visualItemRect(list->item(1, 1)).center());
             click(QStringLiteral("删除动作_按钮"));
             edited.removeAt(1);
-        } else if (edit == QLatin1String("insert a row")) {
-            find<QLineEdit>(QStringLiteral("元素名称_编辑框"))->setText(QStringLiteral("contact=张伟"));
-            click(QStringLiteral("插入动作_按钮"));
-            edited << QStringLiteral("<name='contact' type='text' value='张伟'/>");
+        } else if (edit == QLatin1String("insert a pause")) {
+            click(QStringLiteral("加延时_按钮"));
+            edited << QStringLiteral("<name='延时' type='delay' value='1'/>");
         }
-        if (edit.endsWith(QLatin1String("保存配置")))
+        if (edit.endsWith(QStringLiteral("保存配置")))
             click(QStringLiteral("保存配置_按钮"));
         QCOMPARE(m_window->actionRows().lines(), edited);
         const QString editedText = edited.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 
         m_messages.clear();
-        if (answer == QLatin1String("保存"))
+        if (answer == QStringLiteral("保存"))
             m_messages.queueAnswer(platform::MessageAnswer::Save);
-        else if (answer == QLatin1String("不保存"))
+        else if (answer == QStringLiteral("不保存"))
             m_messages.queueAnswer(platform::MessageAnswer::Discard);
-        else if (answer == QLatin1String("取消"))
+        else if (answer == QStringLiteral("取消"))
             m_messages.queueAnswer(platform::MessageAnswer::Cancel);
         if (leave == QLatin1String("double-click another site"))
             testsupport::doubleClickCell(grid(), 2, 1);
-        else if (leave == QLatin1String("下一个"))
+        else if (leave == QStringLiteral("下一个"))
             click(QStringLiteral("下一个_按钮"));
         else if (leave == QLatin1String("close"))
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -490,11 +489,11 @@ private slots:
                      platform::MessageButtons::SaveDiscardCancel);
         }
         // dat.db holds exactly what was saved.
-        const bool saved = answer == QLatin1String("保存") || edit.endsWith(QLatin1String("保存配置"));
+        const bool saved = answer == QStringLiteral("保存") || edit.endsWith(QStringLiteral("保存配置"));
         QCOMPARE(storedScript(site), saved ? editedText : threeText);
         QCOMPARE(storedScript(other), QString());
 
-        if (answer == QLatin1String("取消")) {
+        if (answer == QStringLiteral("取消")) {
             // Nothing left: the site, its edited rows, its highlight, the open window.
             QVERIFY(m_window->isVisible());
             QCOMPARE(m_window->currentSiteId(), site);

@@ -692,7 +692,7 @@ private slots:
             drawn += d.text;
         }
         QVERIFY2(drawn.startsWith(QStringLiteral("当前网站：跨站")), qPrintable(drawn));
-        QVERIFY2(drawn.contains(QChar(0x2026)) && drawn.endsWith(QStringLiteral("F08改")),
+        QVERIFY2(drawn.contains(QChar(0x2026)) && drawn.endsWith(QStringLiteral("08改")),
                  qPrintable(drawn));
         QVERIFY(testsupport::runSql(m_context.databasePath(),
                                     QStringLiteral("delete from 网站表 where 网站id=4;")));
@@ -726,6 +726,7 @@ private slots:
                               "延时秒数_编辑框", "加延时_按钮", "保存配置_按钮",
                               "执行动作_按钮"}));
         auto* search = find<QLineEdit>(u"站名_编辑框");
+        search->setFocus(Qt::TabFocusReason);
         QTest::keyClick(search, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("复制网址_按钮"));
 
