@@ -144,14 +144,21 @@ void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteE
     editor.exec();
 }
 
-bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site) {
+QString deleteSiteQuestion(const QString& siteName) {
+    return QStringLiteral("删除网站「%1」，将同时删除此网站所有帐户，是否删除？").arg(siteName);
+}
+
+bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
+                const QString& siteName) {
+    // Nothing selected, nothing to confirm.
+    if (!site.isValid())
+        return false;
     const platform::MessageAnswer answer = context.messages().show(
-        QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
+        deleteSiteQuestion(siteName), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
         return false;
-    // A row without a site has nothing to delete.
-    if (site.isValid() && !catalog.deleteSite(site)) {
+    if (!catalog.deleteSite(site)) {
         context.messages().show(QStringLiteral("删除失败！"));
         return false;
     }

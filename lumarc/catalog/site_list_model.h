@@ -63,6 +63,11 @@ public:
     void filterAfterPause(const QString& text);
     void cancelFill();
     bool isFilling() const { return m_rowTimer.isActive() || m_typingPause.isActive(); }
+    // Whether the list shows a name filter's sites rather than all of them.
+    bool isFiltered() const { return m_filtered; }
+    // True while the list is moving its rows about (inside one of its changes): a selection
+    // that changes meanwhile is the list's doing, not the user's.
+    bool isChanging() const { return m_changing > 0; }
 
     // Whether the last read succeeded; while it did not because of a lock, the list is read
     // again every kRetryMs and readableChanged(true) follows once it can be.
@@ -85,8 +90,22 @@ signals:
     // The list was emptied to start again from its first row (a filter, a reset): a view
     // shows its top.
     void startedAnew();
+    // One change of the list is complete: rows may show other sites than before.
+    void changed();
 
 private:
+    // Marks one change of the list; `changed` follows when the outermost one ends.
+    class Change {
+    public:
+        explicit Change(SiteListModel& model) : m_model(model) { ++m_model.m_changing; }
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        SiteListModel& m_model;
+    };
+
     int columns() const { return m_kind == Kind::Main ? 6 : 2; }
     int shownSites() const { return m_sample ? 0 : m_shown; }
     QVariant display(int row, int column) const;
@@ -116,6 +135,7 @@ private:
     QTimer m_retry;
     QString m_pendingFilter;
     bool m_filtered = false; // the list shows a name filter's sites, not all of them
+    int m_changing = 0;
 };
 
 // What a click on a cell of the main list asks for (model row and column).

@@ -16,10 +16,12 @@ class RankRefresh;
 class SiteCatalog;
 class SiteDataDownload;
 class SiteListModel;
+class SiteSelection;
 struct DownloadReport;
 struct SiteId;
 } // namespace catalog
 namespace platform {
+class StatusText;
 class TabControl;
 class WebPane;
 } // namespace platform
@@ -58,6 +60,8 @@ public:
     catalog::SiteCatalog& siteCatalog() const { return *m_catalog; }
     platform::GridControl& siteGrid() { return m_siteGrid; }
     catalog::SiteListModel& siteList() const { return *m_siteList; }
+    // The site the list's selection stands for, which "删除网站" deletes.
+    catalog::SiteSelection& siteSelection() const { return *m_selection; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -87,10 +91,13 @@ private:
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
     void setBarVisible(bool visible);
+    void setTabOrder();
 
     const core::AppContext& m_context;
     catalog::SiteCatalog* m_catalog = nullptr;
     catalog::SiteListModel* m_siteList = nullptr;
+    catalog::SiteSelection* m_selection = nullptr;
+    platform::StatusText* m_status = nullptr;
     platform::GridControl m_siteGrid;
     platform::TabControl* m_tabs = nullptr;
     QLabel* m_siteNameLabel = nullptr;

@@ -38,7 +38,10 @@ namespace {
 const QString kNameBox = QStringLiteral("网站名称_编辑框");
 const QString kTypeBox = QStringLiteral("网站类型_编辑框");
 const QString kAddressBox = QStringLiteral("注册地址_编辑框");
-const QString kDeleteQuestion = QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？");
+// The question names the site that goes.
+QString deleteQuestion(const QString& name) {
+    return QStringLiteral("删除网站「") + name + QStringLiteral("」，将同时删除此网站所有帐户，是否删除？");
+}
 
 // Rows of a query as "a|b|c" lines, read with a raw handle so the test sees what the file
 // holds, not what the program's own layer reads back.
@@ -184,7 +187,7 @@ private slots:
     void editOfVanishedSiteFails();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
-    void deleteRowWithoutSiteRemovesOnlyTheRow();
+    void deleteWithoutSiteAsksNothing();
     void deleteIsAllOrNothing_data();
     void deleteIsAllOrNothing();
     void frameAnswersInAnOlderDatabase();
@@ -525,11 +528,12 @@ void TestSiteEditor::deleteAsksFirst() {
     QVERIFY(list.refresh());
     QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     f.messages.queueAnswer(answer);
-    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)), deleted);
+    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), list.siteNameAt(1)),
+             deleted);
 
     QCOMPARE(f.messages.shown().size(), size_t(1));
     const platform::MessageRecord& asked = f.messages.shown().front();
-    QCOMPARE(asked.text, kDeleteQuestion);
+    QCOMPARE(asked.text, deleteQuestion(QStringLiteral("阿里巴巴")));
     QCOMPARE(asked.caption, QStringLiteral("信息："));
     QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
     QCOMPARE(asked.icon, MessageIcon::Information);
@@ -550,16 +554,16 @@ void TestSiteEditor::deleteAsksFirst() {
     }
 }
 
-void TestSiteEditor::deleteRowWithoutSiteRemovesOnlyTheRow() {
+void TestSiteEditor::deleteWithoutSiteAsksNothing() {
     Fixture f;
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
     QVERIFY(
         testsupport::runSql(f.db(), u"insert into 用户表(用户名,网站id) values('a1'," + id + u")"));
     catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
     QVERIFY(list.refresh());
-    // An empty row below the sites: no site to delete, yet the question comes first.
-    QVERIFY(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)));
-    QCOMPARE(f.messages.texts(), QStringList{kDeleteQuestion});
+    // An empty row below the sites: no site to delete, nothing to ask about.
+    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), QString()));
+    QVERIFY(f.messages.texts().isEmpty());
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     QCOMPARE(sites(f.db()).size(), 1);
     QCOMPARE(accountRows(f.db()).size(), 1);
@@ -605,11 +609,12 @@ void TestSiteEditor::deleteIsAllOrNothing() {
         QVERIFY(QFile::remove(f.db()));
     }
 
-    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0)));
+    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0), list.siteNameAt(0)));
     otherWrite.reset();
     other.close();
 
-    QCOMPARE(f.messages.texts(), QStringList({kDeleteQuestion, QStringLiteral("删除失败！")}));
+    QCOMPARE(f.messages.texts(), QStringList({deleteQuestion(QStringLiteral("阿里巴巴")),
+                                              QStringLiteral("删除失败！")}));
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     if (breakage == u"missing") {
         QVERIFY(!QFile::exists(f.db()));

@@ -7,9 +7,12 @@
 #include "lumarc/workbench/playback.h"
 #include "lumarc/workbench/probe_icon.h"
 #include "lumarc/workbench/probe_session.h"
+#include "lumarc/workbench/site_panel.h"
 #include "lumarc/workbench/workbench_window.h"
 #include "page_fixture.h"
 #include "platform/message_box.h"
+#include "platform/grid_control.h"
+#include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
 
 #include <QApplication>
@@ -673,6 +676,77 @@ private slots:
         QTest::mouseMove(list->viewport(), list->visualRect(tenth).center());
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), lines[9]);
+    }
+
+    // A long site name gives way in its middle inside its label, never under "管理"; the
+    // whole name is the label's tool tip.
+    void currentSiteNameIsReadable() {
+        const QString name = QStringLiteral("跨站(框架)F08改跨站(框架)F08改");
+        QVERIFY(testsupport::runSql(
+            m_context.databasePath(),
+            QStringLiteral("insert into 网站表(网站id,网站名称,网站类型,网站注册地址) "
+                           "values(4,'%1','综合','http://b.example/');")
+                .arg(name)));
+        m_window->refreshSiteList();
+        platform::GridControl& sites = m_window->sites().grid();
+        QCOMPARE(sites.cellText(1, 1), name + QStringLiteral("(0)"));
+        testsupport::doubleClickCell(sites, 1, 1);
+        auto* label = find<QLabel>(u"标签7");
+        QCOMPARE(label->text(), QStringLiteral("当前网站：") + name);
+        QCOMPARE(label->toolTip(), name);
+        QVERIFY(label->geometry().right() < find<QPushButton>(u"管理_按钮")->geometry().left());
+
+        TextRecorder device;
+        label->render(&device);
+        QString drawn;
+        for (const TextRecorder::Drawn& d : device.drawn) {
+            QVERIFY2(QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.box),
+                     qPrintable(d.text));
+            drawn += d.text;
+        }
+        QVERIFY2(drawn.startsWith(QStringLiteral("当前网站：跨站")), qPrintable(drawn));
+        QVERIFY2(drawn.contains(QChar(0x2026)) && drawn.endsWith(QStringLiteral("08改")),
+                 qPrintable(drawn));
+        QVERIFY(testsupport::runSql(m_context.databasePath(),
+                                    QStringLiteral("delete from 网站表 where 网站id=4;")));
+    }
+
+    // Tab walks the window's controls in reading order and never into the page; F6 goes into
+    // the page and back to the address box.
+    void keyboardWalksTheControls() {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* address = find<QLineEdit>(u"网址_编辑框");
+        address->setFocus(Qt::TabFocusReason);
+        const auto inPage = [this] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == m_window->browser() || m_window->browser()->isAncestorOf(focus);
+        };
+        QStringList visited;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!inPage());
+            if (QApplication::focusWidget() == address)
+                break;
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited,
+                 (QStringList{"跳转_按钮", "复制网址_按钮", "站名_编辑框", "添网站_按钮",
+                              "工作台网站列表", "管理_按钮", "用户名_组合框", "密码_编辑框",
+                              "保存帐户_按钮", "注册帐户_按钮", "上一个_按钮", "下一个_按钮",
+                              "高级表格1", "元素名称_编辑框", "绑定企业资料_按钮",
+                              "插入动作_按钮", "删除动作_按钮", "自动识别_按钮",
+                              "延时秒数_编辑框", "加延时_按钮", "保存配置_按钮",
+                              "执行动作_按钮"}));
+        auto* search = find<QLineEdit>(u"站名_编辑框");
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("复制网址_按钮"));
+
+        QTest::keyClick(address, Qt::Key_F6);
+        QTRY_VERIFY(inPage());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(address->hasFocus());
     }
 
     // "自动识别" fills the list with a draft of the page's fields and stores nothing.
