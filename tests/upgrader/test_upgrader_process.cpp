@@ -1,4 +1,4 @@
-#include "lumarc/shell/startup.h"
+#include "lumarc/gui/main_window/startup.h"
 #include "platform/single_instance.h"
 #include "tests/support/instance_lock.h"
 #include "tests/upgrader/install_bench.h"
