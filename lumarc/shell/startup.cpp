@@ -43,9 +43,12 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  std::function<QWidget*()> openMainWindow) {
     StartupSteps steps;
     auto offered = std::make_shared<QString>();
-    // An update cut short leaves the program directory all old or all new again first.
-    steps.recoverInterruptedInstall = [&context] {
-        update::recoverInterruptedInstall(context.programDir);
+    // An update cut short leaves the program directory all old or all new again first; a
+    // roll-back is told once the window stands.
+    auto recoveryNote = std::make_shared<QString>();
+    steps.recoverInterruptedInstall = [&context, recoveryNote] {
+        *recoveryNote = update::recoveryMessage(
+            context.programDir, update::recoverInterruptedInstall(context.programDir));
     };
     steps.checkForUpdate = [&context, offered] {
         if (!context.selfUpdate) {
@@ -84,9 +87,11 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
     };
     steps.gridAvailable = [] { return platform::gridControlAvailable(); };
     // Once a day, before anything of this run can write, a copy to go back to.
-    steps.openMainWindow = [&context, window, open = std::move(openMainWindow)] {
+    steps.openMainWindow = [&context, window, recoveryNote, open = std::move(openMainWindow)] {
         core::backUpForTheDay(context);
         *window = open();
+        if (!recoveryNote->isEmpty())
+            context.messages().show(*recoveryNote);
     };
     return steps;
 }
