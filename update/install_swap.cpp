@@ -396,6 +396,7 @@ bool isKeptPath(const QStringList& parts) {
         QStringLiteral("dat.db-journal"),
         QStringLiteral("dat.db-wal"),
         QStringLiteral("dat.db-shm"),
+        QStringLiteral("dat.db.lock"), // lumarc's writer lock
         QString::fromLatin1(kSettingsFileName),
         QString::fromLatin1(kInstallWorkDirName),
         QString::fromLatin1(kInstallWorkDirName) + QString::fromLatin1(kFinishedSuffix),

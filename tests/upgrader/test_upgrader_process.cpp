@@ -161,7 +161,8 @@ Snapshot programFiles(const InstallBench& bench) {
         const QString& name = it.key();
         const bool data = name == QLatin1String("backups") ||
                           name.startsWith(QLatin1String("backups/")) ||
-                          name.startsWith(QLatin1String("dat.db-"));
+                          name.startsWith(QLatin1String("dat.db-")) ||
+                          name == QLatin1String("dat.db.lock");
         it = data ? files.erase(it) : std::next(it);
     }
     return files;
