@@ -21,10 +21,19 @@ QString csvField(const QString& value) {
     return u'"' + escaped + u'"';
 }
 
+// A spreadsheet runs a cell that starts with one of these as a formula (a tab or CR is
+// stripped first). A leading apostrophe keeps the text a text; the stored value is unchanged.
+QString shownAsText(const QString& value) {
+    static const QString kFormulaStart = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && kFormulaStart.contains(value.front()))
+        return u'\'' + value;
+    return value;
+}
+
 QString csvLine(const QStringList& fields) {
     QStringList cells;
     for (const QString& field : fields)
-        cells << csvField(field);
+        cells << csvField(shownAsText(field));
     return cells.join(u',') + QStringLiteral("\r\n");
 }
 
@@ -50,6 +59,14 @@ platform::Result<int> exportAccounts(const QString& databasePath, const QString&
             text += csvLine({name, type, address, account.userName, account.password});
             ++count;
         }
+    }
+    // Accounts of a site that is gone still belong to the user: they come last, without a site.
+    const auto orphans = catalog.accountsWithoutSite();
+    if (!orphans)
+        return platform::fail(orphans.reason());
+    for (const accounts::Account& account : *orphans) {
+        text += csvLine({QString(), QString(), QString(), account.userName, account.password});
+        ++count;
     }
     if (auto written = platform::writeNewFile(csvPath, "\xEF\xBB\xBF" + text.toUtf8(), 0600);
         !written)

@@ -19,10 +19,12 @@ platform::Status restoreBackup(const QString& databasePath, const QString& backu
     }
     if (backupPath.isEmpty())
         return platform::fail(QStringLiteral("no backup called \"%1\" in %2").arg(name, backupsDir));
-    const store::DatabaseHealth health = store::inspectDatabase(backupPath);
-    if (health.problem == store::DatabaseProblem::Damaged ||
-        health.problem == store::DatabaseProblem::Unreadable)
-        return platform::fail(QStringLiteral("the backup is not usable: %1").arg(health.reason));
+    // The whole backup is checked before dat.db is touched: an empty, cut-off or foreign file
+    // is refused with its reason.
+    const store::DatabaseHealth health = store::checkDatabaseContents(backupPath);
+    if (health.problem != store::DatabaseProblem::None)
+        return platform::fail(QStringLiteral("the backup is not usable, nothing was restored: %1")
+                                  .arg(health.reason));
 
     if (QFileInfo::exists(databasePath)) {
         auto kept = core::saveBackup(databasePath, backupsDir, core::BackupKind::BeforeRestore, now);

@@ -4,9 +4,11 @@
 #include "lumarc-data/account_export.h"
 #include "lumarc-data/backup_restore.h"
 #include "lumarc/store/database_copy.h"
+#include "lumarc/store/database_health.h"
 #include "lumarc_version.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
+#include "platform/writer_lock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,8 +29,24 @@ int fail(const QString& message, int code = kFailed) {
     return code;
 }
 
-int listCommand(const QString& backupsDir) {
+int listCommand(const core::DataLocation& location) {
     QTextStream out(stdout);
+    const QString backupsDir = location.backupsDir();
+    // No backups folder yet is no backups; a data folder that is not there, or a backups
+    // folder that cannot be read, is a failure to say.
+    const QFileInfo dataDir(location.dataDir);
+    const QFileInfo folder(backupsDir);
+    const QString shown = QDir::toNativeSeparators(backupsDir);
+    if (!dataDir.isDir())
+        return fail(QStringLiteral("no data folder %1")
+                        .arg(QDir::toNativeSeparators(location.dataDir)));
+    if (!dataDir.isExecutable())
+        return fail(QStringLiteral("cannot read the folder %1: permission denied")
+                        .arg(QDir::toNativeSeparators(location.dataDir)));
+    if (folder.exists() && !folder.isDir())
+        return fail(QStringLiteral("cannot read %1: not a folder").arg(shown));
+    if (folder.exists() && (!folder.isReadable() || !folder.isExecutable()))
+        return fail(QStringLiteral("cannot read the folder %1: permission denied").arg(shown));
     const QList<core::BackupEntry> entries = core::listBackups(backupsDir);
     if (entries.isEmpty()) {
         out << "no backups in " << QDir::toNativeSeparators(backupsDir) << Qt::endl;
@@ -44,6 +62,10 @@ int listCommand(const QString& backupsDir) {
 int backupCommand(const QString& database, const QString& target) {
     if (QFileInfo::exists(target))
         return fail(QStringLiteral("%1 exists; choose a new file name").arg(target));
+    // A copy of a damaged file would pass for a good one later.
+    if (const store::DatabaseHealth health = store::checkDatabaseContents(database);
+        health.problem != store::DatabaseProblem::None)
+        return fail(QStringLiteral("no copy made: %1").arg(health.reason));
     if (auto copied = store::copyDatabase(database, target); !copied)
         return fail(copied.reason());
     QTextStream(stdout) << "saved a copy of " << QDir::toNativeSeparators(database) << " to "
@@ -52,7 +74,22 @@ int backupCommand(const QString& database, const QString& target) {
 }
 
 int restoreCommand(const core::DataLocation& location, const QString& name) {
-    // Held until the end, so that lumarc cannot start on a file being replaced.
+    // The lock beside the database keeps out every lumarc on it, whatever its session, user or
+    // path to the folder; held until the end, so that none can start on a file being replaced.
+    platform::WriterLock writer;
+    switch (writer.lock(location.databasePath())) {
+    case platform::WriterLock::State::Acquired:
+        break;
+    case platform::WriterLock::State::HeldElsewhere:
+        return fail(QStringLiteral("lumarc is running on %1 (perhaps in another session or as "
+                                   "another user); close it first, then restore")
+                        .arg(QDir::toNativeSeparators(location.databasePath())));
+    case platform::WriterLock::State::Unavailable:
+        return fail(QStringLiteral("cannot tell whether lumarc is running (%1), so nothing was "
+                                   "restored")
+                        .arg(writer.problem()));
+    }
+    // The session's own guard as well, for a copy that does not take the lock above.
     platform::SingleInstanceGuard guard;
     switch (guard.lock(QString::fromLatin1(core::kMainInstanceName))) {
     case platform::SingleInstanceGuard::LockState::Acquired:
@@ -73,15 +110,17 @@ int restoreCommand(const core::DataLocation& location, const QString& name) {
 }
 
 int exportCommand(const QString& database, const QString& target) {
-    QTextStream(stderr) << "lumarc-data: warning: " << QDir::toNativeSeparators(target)
-                        << " holds every account's password in clear text; keep it safe and "
-                           "delete it when done."
-                        << Qt::endl;
     const auto exported = data::exportAccounts(database, target);
     if (!exported)
         return fail(exported.reason());
     QTextStream(stdout) << "exported " << *exported << " accounts to "
                         << QDir::toNativeSeparators(target) << Qt::endl;
+    // Only a file that holds passwords gets the warning.
+    if (*exported > 0)
+        QTextStream(stderr) << "lumarc-data: warning: " << QDir::toNativeSeparators(target)
+                            << " holds every account's password in clear text; keep it safe "
+                               "and delete it when done."
+                            << Qt::endl;
     return 0;
 }
 
@@ -102,7 +141,8 @@ int main(int argc, char* argv[]) {
         "  restore NAME    put the backup NAME back (lumarc must not run); the database\n"
         "                  as it was is kept as a backup first\n"
         "  export FILE     write every account with its site to FILE as CSV (UTF-8);\n"
-        "                  the file holds the passwords in clear"));
+        "                  the file holds the passwords in clear; a cell starting with\n"
+        "                  = + - @, a tab or a CR gets a leading ' (shown as text)"));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(
@@ -114,7 +154,13 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("list, backup, restore or export"));
     parser.addPositionalArgument(QStringLiteral("argument"),
                                  QStringLiteral("the file or backup name the command needs"));
-    parser.process(app);
+    // Wrong use ends with 2, as the manual says (QCommandLineParser::process would end with 1).
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText() + QStringLiteral(" (see --help)"), kBadUsage);
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     core::DataLocation location = core::chooseDataLocation(platform::programDirectory());
     if (parser.isSet(dataDir)) {
@@ -132,7 +178,7 @@ int main(int argc, char* argv[]) {
                                    "export FILE (see --help)"),
                     kBadUsage);
     if (command == QLatin1String("list"))
-        return listCommand(location.backupsDir());
+        return listCommand(location);
     if (command == QLatin1String("backup"))
         return backupCommand(location.databasePath(), arguments[1]);
     if (command == QLatin1String("restore"))

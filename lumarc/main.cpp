@@ -22,6 +22,9 @@ int main(int argc, char* argv[]) {
         return *answered;
     platform::prepareWebEngineStart();
     QApplication app(argc, argv);
+    // The toolkit has taken its own options out of argv by now.
+    if (const auto refused = platform::refuseLeftoverArguments(argc, argv, QStringLiteral("lumarc")))
+        return *refused;
     QIcon icon(QStringLiteral(":/icons/256/lumarc.png"));
     icon.addFile(QStringLiteral(":/icons/48/lumarc.png"));
     QApplication::setWindowIcon(icon); // the main window's too
@@ -44,7 +47,13 @@ int main(int argc, char* argv[]) {
         window->show();
         return window.get();
     });
-    if (shell::runStartup(context, steps) != shell::StartupOutcome::OpenedMainWindow)
+    switch (shell::runStartup(context, steps)) {
+    case shell::StartupOutcome::OpenedMainWindow:
+        break;
+    case shell::StartupOutcome::DatabaseInUse:
+        return 1;
+    default:
         return 0;
+    }
     return app.exec();
 }

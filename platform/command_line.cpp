@@ -31,4 +31,22 @@ std::optional<int> answerHelpOrVersion(int argc, const char* const* argv, const 
     return std::nullopt;
 }
 
+std::optional<int> refuseLeftoverArguments(int argc, const char* const* argv,
+                                           const QString& program) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--webEngineArgs") == 0)
+            break;
+        const QString text = QString::fromLocal8Bit(argument);
+        const QString message =
+            text.startsWith(QLatin1Char('-'))
+                ? QStringLiteral("%1: unknown option \"%2\" (see --help)\n").arg(program, text)
+                : QStringLiteral("%1: unexpected argument \"%2\" (see --help)\n").arg(program, text);
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace platform

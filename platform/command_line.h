@@ -15,4 +15,11 @@ QString versionLine(const QString& program);
 std::optional<int> answerHelpOrVersion(int argc, const char* const* argv, const QString& program,
                                        const QString& help);
 
+// For a program without options of its own, once its QApplication has taken the toolkit's
+// options out of the arguments: an argument that is left (before "--webEngineArgs", after which
+// the browser engine's own switches follow) is refused with a message on stderr and the exit
+// code 2, as the other programs refuse a wrong use. Answers nothing when all is well.
+std::optional<int> refuseLeftoverArguments(int argc, const char* const* argv,
+                                           const QString& program);
+
 } // namespace platform

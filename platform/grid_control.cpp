@@ -115,6 +115,23 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override {
+        const bool handled = QTableView::event(event);
+        // A list with the keyboard shows it on its frame, whether or not a row is current
+        // and whatever the focus rectangle setting of its cells.
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            // The frame is what the viewport and headers leave visible.
+            QPainter painter(this);
+            const QColor mark = palette().color(QPalette::Highlight);
+            const int width = std::max(frameWidth(), 1);
+            for (int i = 0; i < width; ++i) {
+                painter.setPen(mark);
+                painter.drawRect(rect().adjusted(i, i, -i - 1, -i - 1));
+            }
+        }
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             currentIndex().isValid() &&

@@ -99,7 +99,10 @@ void startGet(QNetworkAccessManager& network, const QUrl& url, std::chrono::mill
                                        qUtf8Printable(reply->url().toDisplayString()),
                                        static_cast<long long>(maxBodyBytes));
                          else if (isCompleteAnswer(*reply))
-                             body = HttpAnswer{reply->readAll(), isEndMarked(*reply)};
+                             body = HttpAnswer{
+                                 reply->readAll(), isEndMarked(*reply),
+                                 reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)
+                                     .toInt()};
                          reply->deleteLater();
                          // finished comes once per reply; moving out makes a second call
                          // impossible even so.

@@ -41,6 +41,7 @@ void httpGetAsync(QNetworkAccessManager& network, const QString& url,
 struct HttpAnswer {
     QByteArray body;
     bool endMarked = true;
+    int status = 200; // the HTTP status code
 };
 // httpGetAsync with the cap, answering how the body ended; nothing as there.
 void httpGetAnswerAsync(QNetworkAccessManager& network, const QString& url,

@@ -6,6 +6,8 @@ MessageAnswer ScriptedMessageBoxes::show(const QString& text, const QString& cap
                                          MessageButtons buttons, MessageIcon icon) {
     m_shown.push_back(MessageRecord{text, caption, buttons, icon});
     if (m_answers.empty()) {
+        if (buttons == MessageButtons::SaveDiscardCancel)
+            return MessageAnswer::Save;
         const bool question =
             buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel;
         return question ? MessageAnswer::Yes : MessageAnswer::Ok;

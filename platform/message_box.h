@@ -7,9 +7,10 @@
 
 namespace platform {
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: "保存", "不保存", "取消", asked before unsaved work is left.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MessageIcon { None, Information, Warning, Question };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel, Save, Discard };
 
 struct MessageRecord {
     QString text;
@@ -28,7 +29,8 @@ public:
                                MessageIcon icon = MessageIcon::None) = 0;
 };
 
-// Records every message and answers from a queue (Ok, or Yes for a question, when empty).
+// Records every message and answers from a queue (when empty: Ok, Yes for a yes/no question,
+// Save when asked to save).
 class ScriptedMessageBoxes final : public MessageBoxes {
 public:
     MessageAnswer show(const QString& text, const QString& caption, MessageButtons buttons,

@@ -13,6 +13,7 @@ MessageAnswer closedAnswer(MessageButtons buttons) {
     switch (buttons) {
     case MessageButtons::YesNoCancel:
     case MessageButtons::OkCancel:
+    case MessageButtons::SaveDiscardCancel:
         return MessageAnswer::Cancel;
     case MessageButtons::YesNo:
         return MessageAnswer::No;
@@ -67,6 +68,15 @@ MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& capti
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
+    case MessageButtons::SaveDiscardCancel:
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        // Said as the question means them, whatever the toolkit's own words.
+        box.button(QMessageBox::Save)->setText(QStringLiteral("保存"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("不保存"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
@@ -84,6 +94,10 @@ MessageAnswer ScreenMessageBoxes::show(const QString& text, const QString& capti
         return MessageAnswer::No;
     case QMessageBox::Cancel:
         return MessageAnswer::Cancel;
+    case QMessageBox::Save:
+        return MessageAnswer::Save;
+    case QMessageBox::Discard:
+        return MessageAnswer::Discard;
     default:
         return closedAnswer(buttons);
     }

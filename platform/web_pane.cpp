@@ -1,5 +1,6 @@
 #include "platform/web_pane.h"
 
+#include <QChildEvent>
 #include <QMetaObject>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -9,6 +10,13 @@ namespace platform {
 WebPane::WebPane(QWidget* parent) : QWebEngineView(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(page(), &QWebEnginePage::loadingChanged, this, &WebPane::onLoadingChanged);
+}
+
+void WebPane::childEvent(QChildEvent* event) {
+    QWebEngineView::childEvent(event);
+    if (event->type() == QEvent::ChildPolished && event->child()->isWidgetType() &&
+        focusPolicy() == Qt::ClickFocus)
+        static_cast<QWidget*>(event->child())->setFocusPolicy(Qt::ClickFocus);
 }
 
 QString WebPane::offlinePageHtml() {

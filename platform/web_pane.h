@@ -35,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A pane set to Qt::ClickFocus gives its engine widget the same policy, so Tab passes the
+    // pane by and a click still enters it.
+    void childEvent(QChildEvent* event) override;
 
 private:
     void loadWhenVisible();

@@ -20,8 +20,10 @@ packages=(
   xvfb xauth
   libx11-dev
   # The install target and the package: icons drawn from the SVG, the desktop entry's and the
-  # metainfo's checks, the package's computed dependencies.
-  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  # metainfo's checks, the package's computed dependencies, Debian's checks of the package.
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
+  # Running as root: the calling user's rights for run.sh's build and start.
+  util-linux
 )
 for group in "$@"; do
   case "$group" in

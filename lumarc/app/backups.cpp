@@ -74,6 +74,13 @@ platform::Result<QString> saveBackup(const QString& databasePath, const QString&
             return platform::fail(QStringLiteral("cannot make the folder \"%1\"").arg(backupsDir));
         ::chmod(QFile::encodeName(backupsDir).constData(), 0700);
     }
+    // A damaged database is never copied over what a backup is for; the day's copy is tried
+    // again at the next start.
+    if (kind != BackupKind::BeforeRestore) {
+        const store::DatabaseHealth health = store::checkDatabaseContents(databasePath);
+        if (health.problem != store::DatabaseProblem::None)
+            return platform::fail(QStringLiteral("not backed up: %1").arg(health.reason));
+    }
     const QString name = QStringLiteral("dat-") + now.toString(QString::fromLatin1(kTimeFormat)) +
                          QStringLiteral("-") + kindName(kind) + QStringLiteral(".db");
     const QString path = QDir(backupsDir).filePath(name);
@@ -88,14 +95,48 @@ platform::Result<QString> saveBackup(const QString& databasePath, const QString&
     }
     if (!copied)
         return platform::fail(copied.reason());
+    if (kind != BackupKind::BeforeRestore) {
+        const store::DatabaseHealth written = store::checkDatabaseContents(path);
+        if (written.problem != store::DatabaseProblem::None) {
+            QFile::remove(path);
+            return platform::fail(QStringLiteral("the copy is not sound: %1").arg(written.reason));
+        }
+    }
     return path;
 }
 
-void pruneBackups(const QString& backupsDir) {
+std::optional<BackupEntry> newestGoodBackup(const QString& backupsDir) {
     const QList<BackupEntry> entries = listBackups(backupsDir);
-    for (qsizetype i = 0; i + kBackupsKept < entries.size(); ++i) {
-        if (!QFile::remove(entries[i].path))
-            qCWarning(lcShell).noquote() << "cannot remove the old backup" << entries[i].path;
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (store::checkDatabaseContents(it->path).problem == store::DatabaseProblem::None)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void pruneBackups(const QString& backupsDir) {
+    QList<BackupEntry> regular;
+    QList<BackupEntry> restores;
+    for (const BackupEntry& entry : listBackups(backupsDir))
+        (entry.kind == QLatin1String("restore") ? restores : regular).append(entry);
+    const auto remove = [](const BackupEntry& entry) {
+        if (!QFile::remove(entry.path))
+            qCWarning(lcShell).noquote() << "cannot remove the old backup" << entry.path;
+    };
+    for (qsizetype i = 0; i + kBackupsKept < restores.size(); ++i)
+        remove(restores[i]);
+    if (regular.size() <= kBackupsKept)
+        return;
+    // Copies made before they were checked may be damaged: the newest sound one stays even
+    // when newer ones crowd it out.
+    qsizetype keepGood = -1;
+    for (qsizetype i = regular.size() - 1; i >= 0 && keepGood < 0; --i) {
+        if (store::checkDatabaseContents(regular[i].path).problem == store::DatabaseProblem::None)
+            keepGood = i;
+    }
+    for (qsizetype i = 0; i + kBackupsKept < regular.size(); ++i) {
+        if (i != keepGood)
+            remove(regular[i]);
     }
 }
 

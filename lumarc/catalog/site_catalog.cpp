@@ -11,6 +11,19 @@ namespace catalog {
 namespace sql = store::sql;
 using core::failed;
 
+namespace {
+
+// Whether the database has the frame table; one made before it has none.
+platform::Result<bool> hasFrameTable(store::DbConnection& db) {
+    store::DbRecordSet table = db.query(sql::kFrameAnswersTableExists);
+    const bool found = table.next();
+    if (table.failed())
+        return platform::fail(table.error());
+    return found;
+}
+
+} // namespace
+
 SiteCatalog::SiteCatalog(QString databasePath, QObject* parent)
     : QObject(parent), m_databasePath(std::move(databasePath)) {}
 
@@ -123,6 +136,13 @@ platform::Status SiteCatalog::deleteSite(SiteId id) {
         done = db.execute(sql::kDeleteSite, {id.value});
         if (done)
             done = db.execute(sql::kDeleteAccountsOfSite, {id.value});
+        if (done) {
+            const platform::Result<bool> table = hasFrameTable(db);
+            if (!table)
+                done = platform::fail(table.reason());
+            else if (*table)
+                done = db.execute(sql::kDeleteFrameAnswersOfSite, {id.value});
+        }
         if (done)
             done = transaction.commit();
     }
@@ -170,20 +190,92 @@ SiteCatalog::Merge SiteCatalog::mergeDownloaded(const DownloadedSite& record) {
     return merge;
 }
 
-platform::Result<std::vector<accounts::Account>> SiteCatalog::accounts(SiteId site) const {
+platform::Result<std::vector<SiteCatalog::FrameAnswer>>
+SiteCatalog::frameAnswers(SiteId site) const {
     store::DbConnection db;
-    if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
+    if (auto opened = db.open(m_databasePath); !opened)
+        return failed(lcCatalog(), "read frame answers", opened.reason());
+    std::vector<FrameAnswer> answers;
+    const platform::Result<bool> table = hasFrameTable(db);
+    if (!table)
+        return failed(lcCatalog(), "read frame answers", table.reason());
+    if (!*table)
+        return answers;
+    store::DbRecordSet rows = db.query(sql::kFrameAnswersOfSite, {site.value});
+    while (rows.next())
+        answers.push_back({rows.getText(QStringLiteral("来源")),
+                           rows.getInt(QStringLiteral("允许")) != 0});
+    if (rows.failed())
+        return failed(lcCatalog(), "read frame answers", rows.error());
+    return answers;
+}
+
+platform::Status SiteCatalog::setFrameAnswer(SiteId site, const QString& origin, bool allowed) {
+    store::DbConnection db;
+    platform::Status done = db.open(m_databasePath);
+    if (done)
+        done = db.execute(sql::kCreateFrameAnswers);
+    if (done)
+        done = db.execute(sql::kSaveFrameAnswer, {site.value, origin, allowed ? 1 : 0});
+    // Kept only for a site that exists: an answer never outlives its site.
+    if (done && db.changedRows() == 0)
+        done = platform::fail(QStringLiteral("no site %1").arg(site.value));
+    if (!done)
+        return failed(lcCatalog(), "keep frame answer", done.reason());
+    db.close();
+    emit frameAnswersChanged(site);
+    return done;
+}
+
+platform::Status SiteCatalog::forgetFrameAnswer(SiteId site, const QString& origin) {
+    store::DbConnection db;
+    platform::Status done = db.open(m_databasePath);
+    if (done) {
+        // Nothing to forget in a database made before the table.
+        const platform::Result<bool> table = hasFrameTable(db);
+        if (!table)
+            done = platform::fail(table.reason());
+        else if (*table)
+            done = db.execute(sql::kForgetFrameAnswer, {site.value, origin});
+    }
+    if (!done)
+        return failed(lcCatalog(), "forget frame answer", done.reason());
+    db.close();
+    emit frameAnswersChanged(site);
+    return done;
+}
+
+namespace {
+
+// The accounts a statement selects; each names `site`, or when that is none, the row's site.
+platform::Result<std::vector<accounts::Account>> readAccounts(const QString& databasePath,
+                                                              const char* statement,
+                                                              const store::Params& values,
+                                                              SiteId site = {}) {
+    store::DbConnection db;
+    if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
         return failed(lcAccounts(), "load accounts", opened.reason());
-    store::DbRecordSet rows = db.query(sql::kAccountsOfSiteNewestFirst, {site.value});
+    store::DbRecordSet rows = db.query(statement, values);
     std::vector<accounts::Account> list;
     while (rows.next()) {
-        list.push_back({accounts::AccountId{rows.getInt(QStringLiteral("用户id"))}, site,
+        list.push_back({accounts::AccountId{rows.getInt(QStringLiteral("用户id"))},
+                        site.isValid() ? site : SiteId{rows.getInt(QStringLiteral("网站id"))},
                         rows.getText(QStringLiteral("用户名")),
                         rows.getText(QStringLiteral("密码"))});
     }
     if (rows.failed())
         return failed(lcAccounts(), "load accounts", rows.error());
     return list;
+}
+
+} // namespace
+
+platform::Result<std::vector<accounts::Account>> SiteCatalog::accounts(SiteId site) const {
+    return readAccounts(m_databasePath, sql::kAccountsOfSiteNewestFirst, {site.value}, site);
+}
+
+platform::Result<std::vector<accounts::Account>> SiteCatalog::accountsWithoutSite() const {
+    return readAccounts(m_databasePath, sql::kAccountsOfNoSiteNewestFirst, {});
 }
 
 SiteCatalog::AccountAdd SiteCatalog::addAccount(SiteId site, const QString& userName,

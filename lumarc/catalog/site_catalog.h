@@ -44,7 +44,8 @@ public:
     // Changes a site's name, type and registration address. A site that no longer exists is a
     // failure: nothing was stored.
     platform::Status changeSite(SiteId id, const Site& fields);
-    // Deletes the site and all its accounts in one transaction: both or neither.
+    // Deletes the site with all its accounts and its frame answers in one transaction: all
+    // or nothing.
     platform::Status deleteSite(SiteId id);
 
     // A downloaded record: the oldest site whose name contains the record's name gets its rank,
@@ -59,6 +60,9 @@ public:
 
     // The accounts of a site, newest first.
     platform::Result<std::vector<accounts::Account>> accounts(SiteId site) const;
+    // The accounts left behind by a site that is gone, newest first (their siteId names no
+    // site). Nothing in the program makes them; an export must not drop them all the same.
+    platform::Result<std::vector<accounts::Account>> accountsWithoutSite() const;
     enum class AccountAdd { Added, Duplicate, Failed };
     // Adds an account unless the site already holds one with this user name. A duplicate test
     // that cannot read goes on: the insert then fails and says so.
@@ -66,6 +70,23 @@ public:
     // Changes the user name and password of `account` (found by its id).
     platform::Status changeAccount(const accounts::Account& account);
     platform::Status deleteAccount(const accounts::Account& account);
+
+    // --- frames of other sites ------------------------------------------------------------
+
+    // The user's answer for the origin of a frame of another site that a site's page holds:
+    // whether the site's script may fill it (table 框架来源表).
+    struct FrameAnswer {
+        QString origin; // "http://host:port"
+        bool allowed = false;
+        bool operator==(const FrameAnswer&) const = default;
+    };
+    // A site's answers by origin; none in a database made before the table.
+    platform::Result<std::vector<FrameAnswer>> frameAnswers(SiteId site) const;
+    // Keeps or changes the answer for an origin of an existing site (a site that is gone is a
+    // failure), creating the table in a database made before it.
+    platform::Status setFrameAnswer(SiteId site, const QString& origin, bool allowed);
+    // Forgets the answer for an origin: the workbench asks again.
+    platform::Status forgetFrameAnswer(SiteId site, const QString& origin);
 
 signals:
     // Sites were deleted (with their accounts) or changed in ways a list must read anew.
@@ -76,6 +97,8 @@ signals:
     void siteChanged(catalog::SiteId site);
     // The accounts of one site changed.
     void accountsChanged(catalog::SiteId site);
+    // The frame answers of one site changed.
+    void frameAnswersChanged(catalog::SiteId site);
 
 private:
     QString m_databasePath;

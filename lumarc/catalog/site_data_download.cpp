@@ -7,9 +7,23 @@
 
 namespace catalog {
 
+namespace {
+
+// Site data starts with a site's name; a page (HTML, XML) with a tag, after blanks or a BOM.
+bool looksLikeWebPage(const QByteArray& body) {
+    QByteArray start = body.left(64).trimmed();
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.mid(3).trimmed();
+    return start.startsWith('<');
+}
+
+} // namespace
+
 QString downloadSummary(const DownloadReport& report) {
     if (!report.replied)
         return QStringLiteral("下载网站数据失败：服务器没有回答，或回复不完整");
+    if (!report.notSiteData.isEmpty())
+        return QStringLiteral("下载网站数据失败：") + report.notSiteData;
     if (report.added + report.updated + report.leftOut + report.failedWrites == 0)
         return QStringLiteral("下载网站数据失败：回复中没有网站数据");
     QString text = QStringLiteral("下载网站数据：新增%1个网站，更新%2个网站")
@@ -55,7 +69,28 @@ void SiteDataDownload::onReply(const std::optional<platform::HttpAnswer>& answer
         return;
     }
     m_report.replied = true;
+    // An error page or a web page is no site data, whatever could be cut out of it.
+    if (answer->status < 200 || answer->status > 299) {
+        m_report.notSiteData = QStringLiteral("服务器回答 HTTP %1").arg(answer->status);
+        qCInfo(lcCatalog) << "site data: HTTP status" << answer->status;
+        finish();
+        return;
+    }
+    if (looksLikeWebPage(answer->body)) {
+        m_report.notSiteData = QStringLiteral("服务器的回复是一个网页，不是网站数据");
+        qCInfo(lcCatalog) << "site data: the reply is a web page";
+        finish();
+        return;
+    }
     SiteDataReply reply = parseSiteData(answer->body, answer->endMarked);
+    // Text without a single field separator is some other answer (an error text), not
+    // records cut short.
+    if (reply.sites.empty() && !answer->body.contains('|') && !answer->body.trimmed().isEmpty()) {
+        m_report.notSiteData = QStringLiteral("服务器的回复不是网站数据");
+        qCInfo(lcCatalog) << "site data: the reply holds no record";
+        finish();
+        return;
+    }
     m_sites = std::move(reply.sites);
     m_report.leftOut = reply.leftOut;
     m_next = 0;

@@ -22,6 +22,9 @@ class SiteCatalog;
 // What a download did.
 struct DownloadReport {
     bool replied = false; // a complete reply arrived
+    // Set when the reply is not site data at all (an error status, a web page): nothing of
+    // it was stored. The words name what came instead.
+    QString notSiteData;
     int added = 0;
     int updated = 0;
     int leftOut = 0;      // records without a name, too short, or cut off

@@ -18,6 +18,11 @@ const char16_t* const kSampleRow[] = {u"阿里巴巴",  u"综合",         u"100
 
 } // namespace
 
+SiteListModel::Change::~Change() {
+    if (--m_model.m_changing == 0)
+        emit m_model.changed();
+}
+
 SiteListModel::SiteListModel(SiteCatalog& catalog, Kind kind, QObject* parent)
     : QAbstractTableModel(parent), m_catalog(catalog), m_kind(kind) {
     m_minimumRows = kind == Kind::Main ? kMainFirstRows : kWorkbenchRows;
@@ -114,14 +119,17 @@ QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int
 
 bool SiteListModel::read(const QString& filter, SiteTable& table) {
     auto read = m_catalog.readSiteTable(filter);
-    setReadable(read.ok());
-    if (!read)
+    if (!read) {
+        setReadable(false, store::inspectDatabase(m_catalog.databasePath()).problem);
         return false;
+    }
+    setReadable(true);
     table = std::move(read).value();
     return true;
 }
 
 bool SiteListModel::refresh() {
+    const Change change(*this);
     cancelFill();
     SiteTable table;
     if (!read(QString(), table))
@@ -145,6 +153,7 @@ std::optional<SiteTable> SiteListModel::siteRowOrRefresh(SiteId id) {
 }
 
 void SiteListModel::onSiteAdded(SiteId id) {
+    const Change change(*this);
     // A filtered list, or one still filling, is read anew as a whole.
     if (m_filtered || isFilling() || !m_readable) {
         refresh();
@@ -162,6 +171,7 @@ void SiteListModel::onSiteAdded(SiteId id) {
 }
 
 void SiteListModel::onSiteChanged(SiteId id) {
+    const Change change(*this);
     if (isFilling() || !m_readable) {
         refresh();
         return;
@@ -194,6 +204,7 @@ void SiteListModel::announce(int before) {
 }
 
 bool SiteListModel::resetAndRefresh() {
+    const Change change(*this);
     cancelFill();
     const int resetRows = m_kind == Kind::Main ? kMainResetRows : kWorkbenchRows;
     show(SiteTable(), 0, resetRows, false);
@@ -202,6 +213,7 @@ bool SiteListModel::resetAndRefresh() {
 }
 
 void SiteListModel::filter(const QString& text) {
+    const Change change(*this);
     cancelFill();
     const int resetRows = m_kind == Kind::Main ? kMainResetRows : kWorkbenchRows;
     SiteTable table;
@@ -229,6 +241,7 @@ void SiteListModel::cancelFill() {
     m_typingPause.stop();
     if (!m_rowTimer.isActive())
         return;
+    const Change change(*this);
     m_rowTimer.stop();
     // The rows not yet shown are not the list's any more.
     SiteTable kept;
@@ -243,6 +256,7 @@ void SiteListModel::cancelFill() {
 }
 
 void SiteListModel::showNextRow() {
+    const Change change(*this);
     if (m_shown < m_table.size()) {
         const int row = m_shown;
         if (row >= m_rows) {
@@ -278,14 +292,22 @@ void SiteListModel::show(SiteTable table, int shown, int minimumRows, bool sampl
     announce(before);
 }
 
-void SiteListModel::setReadable(bool readable) {
-    if (readable)
+void SiteListModel::setReadable(bool readable, store::DatabaseProblem cause) {
+    using store::DatabaseProblem;
+    // Only a lock passes by itself; None means the lock was gone by the time the file was
+    // looked at.
+    const bool worthRetrying =
+        !readable && (cause == DatabaseProblem::Busy || cause == DatabaseProblem::None);
+    if (!worthRetrying)
         m_retry.stop();
     else if (!m_retry.isActive())
         m_retry.start();
-    if (readable == m_readable)
+    if (readable)
+        cause = DatabaseProblem::None;
+    if (readable == m_readable && cause == m_unreadCause)
         return;
     m_readable = readable;
+    m_unreadCause = cause;
     emit readableChanged(readable);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumarc/catalog/site_table.h"
+#include "lumarc/store/database_health.h"
 
 #include <optional>
 
@@ -39,8 +40,8 @@ public:
     static constexpr int kMainRowIntervalMs = 80;
     static constexpr int kWorkbenchRowIntervalMs = 100;
     static constexpr int kTypingPauseMs = 250;
-    // While the catalog cannot be read (another program holds a lock), it is tried again
-    // this often.
+    // While the catalog cannot be read because another program holds a lock, it is tried
+    // again this often; a cause that waiting cannot mend (a missing or damaged file) is not.
     static constexpr int kRetryMs = 2000;
 
     SiteListModel(SiteCatalog& catalog, Kind kind, QObject* parent = nullptr);
@@ -62,10 +63,19 @@ public:
     void filterAfterPause(const QString& text);
     void cancelFill();
     bool isFilling() const { return m_rowTimer.isActive() || m_typingPause.isActive(); }
+    // Whether the list shows a name filter's sites rather than all of them.
+    bool isFiltered() const { return m_filtered; }
+    // True while the list is moving its rows about (inside one of its changes): a selection
+    // that changes meanwhile is the list's doing, not the user's.
+    bool isChanging() const { return m_changing > 0; }
 
-    // Whether the last read succeeded; while it did not, the list is read again every
-    // kRetryMs and readableChanged(true) follows once it can be.
+    // Whether the last read succeeded; while it did not because of a lock, the list is read
+    // again every kRetryMs and readableChanged(true) follows once it can be.
     bool isReadable() const { return m_readable; }
+    // Why the last read failed (None when it succeeded, or when the lock that failed it has
+    // gone by the time the file was looked at: a momentary lock).
+    store::DatabaseProblem unreadCause() const { return m_unreadCause; }
+    bool isRetrying() const { return m_retry.isActive(); }
 
     // The site shown in a row; an invalid id for a row without one.
     SiteId siteIdAt(int row) const;
@@ -80,8 +90,22 @@ signals:
     // The list was emptied to start again from its first row (a filter, a reset): a view
     // shows its top.
     void startedAnew();
+    // One change of the list is complete: rows may show other sites than before.
+    void changed();
 
 private:
+    // Marks one change of the list; `changed` follows when the outermost one ends.
+    class Change {
+    public:
+        explicit Change(SiteListModel& model) : m_model(model) { ++m_model.m_changing; }
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        SiteListModel& m_model;
+    };
+
     int columns() const { return m_kind == Kind::Main ? 6 : 2; }
     int shownSites() const { return m_sample ? 0 : m_shown; }
     QVariant display(int row, int column) const;
@@ -95,7 +119,7 @@ private:
     // Tells views of what changed after rows were added at the end or in place.
     void announce(int before);
     void showNextRow();
-    void setReadable(bool readable);
+    void setReadable(bool readable, store::DatabaseProblem cause = store::DatabaseProblem::None);
 
     SiteCatalog& m_catalog;
     const Kind m_kind;
@@ -105,11 +129,13 @@ private:
     int m_rows = 0;        // what rowCount() answers
     bool m_sample = false;
     bool m_readable = true;
+    store::DatabaseProblem m_unreadCause = store::DatabaseProblem::None;
     QTimer m_rowTimer;
     QTimer m_typingPause;
     QTimer m_retry;
     QString m_pendingFilter;
     bool m_filtered = false; // the list shows a name filter's sites, not all of them
+    int m_changing = 0;
 };
 
 // What a click on a cell of the main list asks for (model row and column).

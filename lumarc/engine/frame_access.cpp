@@ -1,8 +1,6 @@
 #include "lumarc/engine/frame_access.h"
 
-#include "lumarc/store/database.h"
-#include "lumarc/store/statements.h"
-#include "lumarc/app/workbench_log.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "platform/site_of_origin.h"
 
 #include <QUrl>
@@ -50,30 +48,15 @@ QList<platform::FormField> fieldsWithinReach(const QList<platform::FormField>& f
     return reachable;
 }
 
-FrameAccess loadFrameAccess(const QString& databasePath, int siteId) {
+FrameAccess frameAccessOf(const catalog::SiteCatalog& catalog, catalog::SiteId site) {
     FrameAccess access;
-    store::DbConnection db;
-    if (!db.open(databasePath, store::DbConnection::kNoWait))
+    if (!site.isValid())
         return access;
-    store::DbRecordSet rows = db.query(store::sql::kFrameAnswersOfSite, {siteId});
-    while (rows.next())
-        access.answer(rows.getText(QStringLiteral("来源")),
-                      rows.getInt(QStringLiteral("允许")) != 0);
+    if (const auto answers = catalog.frameAnswers(site)) {
+        for (const catalog::SiteCatalog::FrameAnswer& a : *answers)
+            access.answer(a.origin, a.allowed);
+    }
     return access;
-}
-
-platform::Status saveFrameAnswer(const QString& databasePath, int siteId, const QString& origin,
-                                 bool allowed) {
-    store::DbConnection db;
-    platform::Status saved = db.open(databasePath);
-    if (saved)
-        saved = db.execute(store::sql::kCreateFrameAnswers);
-    if (saved)
-        saved = db.execute(store::sql::kSaveFrameAnswer, {siteId, origin, allowed ? 1 : 0});
-    if (!saved)
-        qCWarning(lcWorkbench) << "keeping the answer for the frame" << origin
-                               << "failed:" << saved.reason();
-    return saved;
 }
 
 } // namespace workbench

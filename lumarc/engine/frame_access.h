@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "lumarc/engine/page_bridge.h"
 #include "platform/result.h"
 
@@ -7,6 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace catalog {
+class SiteCatalog;
+}
 
 namespace workbench {
 
@@ -36,12 +41,8 @@ QString originOf(const QString& url);
 QList<platform::FormField> fieldsWithinReach(const QList<platform::FormField>& fields,
                                              const QString& pageOrigin, const FrameAccess& access);
 
-// The answers kept for a site (table 框架来源表); none when it has none or the table is not
-// there (a database made before it).
-FrameAccess loadFrameAccess(const QString& databasePath, int siteId);
-// Keeps the user's answer for a site's frame origin, creating the table when a database made
-// before it lacks it.
-platform::Status saveFrameAnswer(const QString& databasePath, int siteId, const QString& origin,
-                                 bool allowed);
+// The answers the catalog keeps for a site; none when it has none or they cannot be read
+// (the workbench then asks).
+FrameAccess frameAccessOf(const catalog::SiteCatalog& catalog, catalog::SiteId site);
 
 } // namespace workbench

@@ -53,4 +53,12 @@ QStringList loadFillScript(const QString& databasePath, int siteId) {
     return splitFillScript(rows.getText(QStringLiteral("注册配置脚本")));
 }
 
+bool scriptEdited(const QStringList& stored, const QStringList& rows) {
+    return joinFillScript(stored) != joinFillScript(rows);
+}
+
+QString unsavedScriptQuestion(const QString& siteName) {
+    return QStringLiteral("保存对「%1」脚本的修改？").arg(siteName);
+}
+
 } // namespace workbench

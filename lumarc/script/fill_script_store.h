@@ -21,4 +21,10 @@ QString saveFillScriptMessage(int siteId, const platform::Status& saved);
 // The site's stored script as action lines; empty when the site has none or cannot be read.
 QStringList loadFillScript(const QString& databasePath, int siteId);
 
+// Whether saving `rows` would store another script than `stored` (the lines as loaded or last
+// saved); empty rows are never stored, so they change nothing.
+bool scriptEdited(const QStringList& stored, const QStringList& rows);
+// Asked before a site's edited script would be replaced by another one.
+QString unsavedScriptQuestion(const QString& siteName);
+
 } // namespace workbench

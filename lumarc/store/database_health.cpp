@@ -29,6 +29,8 @@ DatabaseProblem readProblem(int rc) {
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
         return DatabaseProblem::Damaged;
+    case SQLITE_FULL:
+        return DatabaseProblem::DiskFull;
     default:
         return DatabaseProblem::Unreadable;
     }
@@ -54,8 +56,10 @@ int runStatement(sqlite3* db, const char* sql, QString* firstText = nullptr) {
     return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
 }
 
-DatabaseHealth inspectOpen(sqlite3* db) {
-    int rc = runStatement(db, "select count(*) from sqlite_master");
+// The schema, SQLite's quick check and lumarc's tables: what every use of the file needs.
+DatabaseHealth checkOpen(sqlite3* db) {
+    QString objects;
+    int rc = runStatement(db, "select count(*) from sqlite_master", &objects);
     if (rc != SQLITE_OK)
         return problem(readProblem(rc), sqliteReason(db, rc));
     QString verdict;
@@ -64,6 +68,32 @@ DatabaseHealth inspectOpen(sqlite3* db) {
         return problem(readProblem(rc), sqliteReason(db, rc));
     if (verdict != QLatin1String("ok"))
         return problem(DatabaseProblem::Damaged, verdict);
+    if (objects.toInt() == 0)
+        return problem(DatabaseProblem::Damaged,
+                       QStringLiteral("the file is empty: it holds no tables at all"));
+    for (const char* table : kExpectedTables) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "select 1 from sqlite_master where type='table' and name=?1",
+                                -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+        const int stepped = rc == SQLITE_OK ? sqlite3_step(stmt) : rc;
+        sqlite3_finalize(stmt);
+        if (stepped == SQLITE_DONE)
+            return problem(DatabaseProblem::Damaged,
+                           QStringLiteral("not a lumarc database: it has no table %1")
+                               .arg(QString::fromUtf8(table)));
+        if (stepped != SQLITE_ROW)
+            return problem(readProblem(stepped), sqliteReason(db, stepped));
+    }
+    return {};
+}
+
+DatabaseHealth inspectOpen(sqlite3* db) {
+    if (DatabaseHealth contents = checkOpen(db); contents.problem != DatabaseProblem::None)
+        return contents;
+    int rc = SQLITE_OK;
 
     if (sqlite3_db_readonly(db, "main") == 1)
         return problem(DatabaseProblem::ReadOnlyFile, QStringLiteral("the file is read-only"));
@@ -86,6 +116,8 @@ DatabaseHealth inspectOpen(sqlite3* db) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return problem(DatabaseProblem::Busy, reason);
+    case SQLITE_FULL:
+        return problem(DatabaseProblem::DiskFull, reason);
     case SQLITE_READONLY:
         return problem(rc == SQLITE_READONLY_DIRECTORY ? DatabaseProblem::ReadOnlyFolder
                                                        : DatabaseProblem::ReadOnlyFile,
@@ -99,7 +131,30 @@ DatabaseHealth inspectOpen(sqlite3* db) {
     }
 }
 
+DatabaseHealth withPath(DatabaseHealth health, const QString& path) {
+    if (health.problem != DatabaseProblem::None)
+        health.reason = QStringLiteral("\"%1\": %2").arg(path, health.reason);
+    return health;
+}
+
 } // namespace
+
+DatabaseHealth checkDatabaseContents(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || !info.isFile())
+        return problem(DatabaseProblem::Missing, QStringLiteral("no database file at \"%1\"").arg(path));
+    if (info.size() == 0)
+        return withPath(problem(DatabaseProblem::Damaged, QStringLiteral("the file is empty (0 bytes)")),
+                        path);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    DatabaseHealth health = rc == SQLITE_OK
+                                ? checkOpen(db)
+                                : problem(DatabaseProblem::Unreadable, sqliteReason(db, rc));
+    sqlite3_close_v2(db);
+    return withPath(std::move(health), path);
+}
 
 DatabaseHealth inspectDatabase(const QString& path) {
     const QFileInfo info(path);
@@ -112,9 +167,7 @@ DatabaseHealth inspectDatabase(const QString& path) {
                                 ? inspectOpen(db)
                                 : problem(DatabaseProblem::Unreadable, sqliteReason(db, rc));
     sqlite3_close_v2(db);
-    if (health.problem != DatabaseProblem::None)
-        health.reason = QStringLiteral("\"%1\": %2").arg(path, health.reason);
-    return health;
+    return withPath(std::move(health), path);
 }
 
 } // namespace store

@@ -76,6 +76,10 @@ inline constexpr const char* kAccountCountOfSite =
 // A2: the accounts of site ?1, newest first.
 inline constexpr const char* kAccountsOfSiteNewestFirst =
     "select * from 用户表 where 网站id=?1 order by 用户id desc";
+// The accounts whose site is gone (网站id names no site, or none), newest first.
+inline constexpr const char* kAccountsOfNoSiteNewestFirst =
+    "select * from 用户表 where 网站id is null or 网站id not in (select 网站id from 网站表) "
+    "order by 用户id desc";
 // A3: an account of site ?1 with user name ?2 (duplicate test).
 inline constexpr const char* kAccountByName = "select * from 用户表 where 网站id=?1 and 用户名=?2";
 // A4, A5: add an account, from the account manager or the workbench. ?1 用户名, ?2 密码,
@@ -110,14 +114,23 @@ inline constexpr const char* kUpdateProfile =
 inline constexpr const char* kCreateFrameAnswers =
     "CREATE TABLE IF NOT EXISTS 框架来源表 (网站id INTEGER NOT NULL, 来源 TEXT NOT NULL, "
     "允许 INTEGER NOT NULL, PRIMARY KEY (网站id, 来源))";
+// Whether the table is there (a database made before it has none).
+inline constexpr const char* kFrameAnswersTableExists =
+    "select 1 from sqlite_master where type='table' and name='框架来源表'";
 // The user's answers for site ?1: 来源 (an origin) and 允许 (1 allowed, 0 refused).
 inline constexpr const char* kFrameAnswersOfSite =
-    "select 来源, 允许 from 框架来源表 where 网站id=?1";
+    "select 来源, 允许 from 框架来源表 where 网站id=?1 order by 来源";
 // Every site's allowed origins, as 网站id and 来源.
 inline constexpr const char* kAllowedFrameOrigins =
     "select 网站id, 来源 from 框架来源表 where 允许=1 order by 网站id, 来源";
-// Keep an answer. ?1 网站id, ?2 来源, ?3 允许.
+// Keep an answer for a site that exists (no row for a deleted one). ?1 网站id, ?2 来源, ?3 允许.
 inline constexpr const char* kSaveFrameAnswer =
-    "insert or replace into 框架来源表(网站id,来源,允许) values (?1,?2,?3)";
+    "insert or replace into 框架来源表(网站id,来源,允许) select ?1,?2,?3 "
+    "where exists (select 1 from 网站表 where 网站id=?1)";
+// Forget an answer: the workbench asks again. ?1 网站id, ?2 来源.
+inline constexpr const char* kForgetFrameAnswer =
+    "delete from 框架来源表 where 网站id=?1 and 来源=?2";
+// The answers go with their site. ?1 网站id.
+inline constexpr const char* kDeleteFrameAnswersOfSite = "delete from 框架来源表 where 网站id=?1";
 
 } // namespace store::sql

@@ -16,4 +16,10 @@ int nextSiteRow(int activeRow, int rowCount) {
     return activeRow >= lastRow ? 1 : std::max(activeRow, 0) + 1;
 }
 
+int stepOrigin(int activeRow, bool activeRowHoldsSite, int chosenRow) {
+    if (chosenRow > 0 && (activeRow <= 0 || activeRowHoldsSite))
+        return chosenRow;
+    return activeRow;
+}
+
 } // namespace workbench

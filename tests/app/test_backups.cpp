@@ -82,6 +82,66 @@ private slots:
         QVERIFY(QFile::exists(foreign));
     }
 
+    // dat.db turns to random bytes after three good days: seven more days (by the context's
+    // clock) make no copy of it, and the good copies all survive.
+    void damagedDatabaseIsNeverBackedUp() {
+        Data data(m_messages);
+        for (int day = 1; day <= 3; ++day) {
+            data.now = QDateTime(QDate(2026, 12, day), QTime(9, 0));
+            core::backUpForTheDay(data.context);
+        }
+        QByteArray noise;
+        for (int i = 0; i < 64 * 1024; ++i)
+            noise += char(data.context.randomBelow(256));
+        QFile file(data.dir.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(noise);
+        file.close();
+        for (int day = 4; day <= 10; ++day) {
+            data.now = QDateTime(QDate(2026, 12, day), QTime(9, 0));
+            core::backUpForTheDay(data.context);
+            core::backUpBeforeUpdate(data.context);
+        }
+        QCOMPARE(backupDays(data.backups()),
+                 (QStringList{"12-01 daily", "12-02 daily", "12-03 daily"}));
+        for (const core::BackupEntry& entry : core::listBackups(data.backups()))
+            QCOMPARE(siteNames(entry.path), QStringList{"阿里巴巴"});
+        QCOMPARE(QDir(data.backups()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QCOMPARE(core::newestGoodBackup(data.backups())->name,
+                 core::listBackups(data.backups()).back().name);
+    }
+
+    // Copies an older build made of a damaged file never push out the last good one, and the
+    // copies restores keep never push out daily ones.
+    void rotationKeepsTheLastGoodAndTheDailies() {
+        Data data(m_messages);
+        data.now = QDateTime(QDate(2026, 11, 1), QTime(9, 0));
+        core::backUpForTheDay(data.context);
+        const QString good = core::listBackups(data.backups()).front().name;
+        for (int day = 2; day <= 9; ++day)
+            data.dir.writeFile(QStringLiteral("backups/dat-202611%1-090000000-daily.db")
+                                   .arg(day, 2, 10, QLatin1Char('0')),
+                               QByteArray(4096, char(day)));
+        for (int i = 1; i <= 9; ++i)
+            data.dir.writeFile(QStringLiteral("backups/dat-202612%1-090000000-restore.db")
+                                   .arg(i, 2, 10, QLatin1Char('0')),
+                               "kept by a restore");
+        core::pruneBackups(data.backups());
+        QStringList regular;
+        int restores = 0;
+        for (const core::BackupEntry& entry : core::listBackups(data.backups())) {
+            if (entry.kind == QLatin1String("restore"))
+                ++restores;
+            else
+                regular << entry.name;
+        }
+        QCOMPARE(restores, core::kBackupsKept);
+        QCOMPARE(regular.size(), core::kBackupsKept + 1);
+        QCOMPARE(regular.front(), good);
+        QCOMPARE(regular.at(1), QStringLiteral("dat-20261103-090000000-daily.db"));
+        QCOMPARE(core::newestGoodBackup(data.backups())->name, good);
+    }
+
     // An open write elsewhere means no copy now (the next start tries again), and a failure
     // never stops the caller.
     void noBackupWhileAWriteIsOpen() {

@@ -1,3 +1,5 @@
+#include "lumarc/catalog/site_catalog.h"
+#include "lumarc/catalog/site_list_model.h"
 #include "lumarc/app/database_messages.h"
 #include "tests/support/db_lock.h"
 #include "tests/support/program_dir.h"
@@ -62,6 +64,8 @@ private slots:
             << QStringLiteral("数据库所在的文件夹 %2 是只读的，所做的修改无法保存。"
                               "请检查文件夹的写入权限。");
         QTest::newRow("not a database") << "not a database" << false << damaged;
+        QTest::newRow("0 bytes") << "empty" << false << damaged;
+        QTest::newRow("another program's database") << "foreign" << false << damaged;
         QTest::newRow("damaged pages") << "damaged pages" << true << damaged;
         QTest::newRow("busy") << "busy" << false << busy;
         QTest::newRow("busy after the profile was read") << "busy" << true << QString();
@@ -90,6 +94,10 @@ private slots:
             setMode(dir.path(), 0555);
         else if (cause == QLatin1String("not a database"))
             dir.writeFile(QStringLiteral("dat.db"), QByteArray(8192, 'x'));
+        else if (cause == QLatin1String("empty"))
+            dir.writeFile(QStringLiteral("dat.db"), QByteArray());
+        else if (cause == QLatin1String("foreign"))
+            QVERIFY(QFile::remove(db) && testsupport::runSql(db, "create table notes(text)"));
         else if (cause == QLatin1String("damaged pages"))
             damagePages(db);
         else if (cause == QLatin1String("busy"))
@@ -104,6 +112,82 @@ private slots:
         QCOMPARE(shown, QString(message)
                             .replace(QStringLiteral("%1"), db)
                             .replace(QStringLiteral("%2"), dir.path()));
+    }
+
+    // With backups beside it, a missing or damaged file is answered with the newest sound
+    // backup and the command that puts it back, not with advice to reinstall.
+    void startMessageNamesTheNewestGoodBackup_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("opening"); // %1 the file
+        QTest::newRow("missing") << "missing" << QStringLiteral("找不到数据库文件 %1。");
+        QTest::newRow("damaged") << "damaged" << QStringLiteral("数据库文件 %1 已损坏。");
+    }
+    void startMessageNamesTheNewestGoodBackup() {
+        QFETCH(QString, cause);
+        QFETCH(QString, opening);
+        testsupport::TempProgramDir dir;
+        const QString db = dir.createDatabase();
+        QVERIFY(QDir().mkpath(dir.file(QStringLiteral("backups"))));
+        const QString good = QStringLiteral("dat-20261201-090000000-daily.db");
+        QVERIFY(QFile::copy(db, dir.file(QStringLiteral("backups/") + good)));
+        // Newer, but damaged: an older build copied whatever it found.
+        dir.writeFile(QStringLiteral("backups/dat-20261202-090000000-daily.db"),
+                      QByteArray(8192, 'x'));
+        if (cause == QLatin1String("missing"))
+            QVERIFY(QFile::remove(db));
+        else
+            dir.writeFile(QStringLiteral("dat.db"), QByteArray(8192, 'x'));
+
+        const QString shown = core::databaseStartMessage(db, true, QStringLiteral("/opt/x/lumarc-data"));
+        QCOMPARE(shown, opening.arg(db) +
+                            QStringLiteral("最新的完好备份是 %1（2026-12-01 09:00）。关闭 Lumarc "
+                                           "后运行以下命令恢复它：\n/opt/x/lumarc-data restore %1")
+                                .arg(good));
+    }
+
+    // The status bar says "retrying" only for a lock, and only then does the list try again.
+    void siteListRetriesOnlyForALock_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<bool>("retrying");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("busy") << "busy" << true
+                              << QString::fromUtf8(core::kSiteListBusyMessage);
+        QTest::newRow("missing") << "missing" << false
+                                 << QStringLiteral("读取网站列表失败：找不到数据库文件。");
+        QTest::newRow("damaged") << "damaged" << false
+                                 << QStringLiteral("读取网站列表失败：数据库文件已损坏。");
+        QTest::newRow("unreadable")
+            << "unreadable" << false
+            << QStringLiteral("读取网站列表失败：无法读取数据库文件，请检查它的访问权限。");
+    }
+    void siteListRetriesOnlyForALock() {
+        QFETCH(QString, cause);
+        QFETCH(bool, retrying);
+        QFETCH(QString, status);
+        testsupport::TempProgramDir dir;
+        const QString db = dir.createDatabase();
+        std::unique_ptr<testsupport::ExclusiveLock> lock;
+        if (cause == QLatin1String("busy"))
+            lock = std::make_unique<testsupport::ExclusiveLock>(db, 3000);
+        else if (cause == QLatin1String("missing"))
+            QVERIFY(QFile::remove(db));
+        else if (cause == QLatin1String("damaged"))
+            dir.writeFile(QStringLiteral("dat.db"), QByteArray(8192, 'x'));
+        else
+            setMode(db, 0);
+        catalog::SiteCatalog sites(db);
+        catalog::SiteListModel list(sites, catalog::SiteListModel::Kind::Main);
+        QVERIFY(!list.refresh());
+        if (QFile::exists(db))
+            setMode(db, 0600);
+        QVERIFY(!list.isReadable());
+        QCOMPARE(list.isRetrying(), retrying);
+        QCOMPARE(core::siteListUnreadMessage(list.unreadCause()), status);
+        if (lock) {
+            lock->waitReleased();
+            QTRY_VERIFY_WITH_TIMEOUT(list.isReadable(), 10000);
+            QVERIFY(!list.isRetrying());
+        }
     }
 };
 

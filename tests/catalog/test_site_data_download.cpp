@@ -264,6 +264,35 @@ private slots:
             QCOMPARE(m_summary, QStringLiteral("下载网站数据失败：服务器没有回答，或回复不完整"));
     }
 
+    // A reply that is not site data (an error status, even one whose page holds records; a
+    // web page; some other text) fails with its reason and changes nothing.
+    void replyThatIsNotSiteDataChangesNothing_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("404") << QByteArray("Not Found") << 404
+                             << "下载网站数据失败：服务器回答 HTTP 404";
+        QTest::newRow("500 with records") << record("慧聪网", "s", "9名") + ";" << 500
+                                          << "下载网站数据失败：服务器回答 HTTP 500";
+        QTest::newRow("an HTML page")
+            << QByteArray("\r\n<!DOCTYPE html><html><body>维护中|稍后再试</body></html>") << 200
+            << "下载网站数据失败：服务器的回复是一个网页，不是网站数据";
+        QTest::newRow("some other text") << QByteArray("error: no such action") << 200
+                                         << "下载网站数据失败：服务器的回复不是网站数据";
+    }
+    void replyThatIsNotSiteDataChangesNothing() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, summary);
+        const QStringList before = storedSites(m_context->databasePath());
+        m_server->serve(QStringLiteral("/webapi/webapi.asp"), body, status);
+        catalog::SiteDataDownload run(*m_context, *m_catalog);
+        QVERIFY(download(run));
+        QCOMPARE(m_summary, summary);
+        QCOMPARE(storedSites(m_context->databasePath()), before);
+        QCOMPARE(listedNames(*m_list), (QStringList{"阿里巴巴中文站/3名", "中国制造网/2名", "阿里巴巴/1名"}));
+    }
+
     // 300 records: the event loop runs between records and every record is stored once.
     void longReplyKeepsTheWindowResponsive() {
         QByteArray reply;

@@ -1,6 +1,6 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/store/database.h"
-#include "lumarc/engine/frame_access.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
 #include "tests/engine/corpus_recorder.h"
@@ -330,7 +330,8 @@ private slots:
         QCOMPARE(results(refused, 0), (QStringList{"filled", "not allowed"}));
 
         const QString origin = QStringLiteral("http://localhost:%1").arg(m_server.port());
-        QVERIFY(workbench::saveFrameAnswer(m_dir.path() + "/dat.db", OtherSite, origin, true));
+        catalog::SiteCatalog sites(m_dir.path() + "/dat.db");
+        QVERIFY(sites.setFrameAnswer(catalog::SiteId{OtherSite}, origin, true));
         const Run allowed = check({"--site", "11", "--json"});
         QCOMPARE(results(allowed, 0), (QStringList{"filled", "filled"}));
         QCOMPARE(allowed.exitCode, 0);

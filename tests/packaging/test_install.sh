@@ -18,8 +18,9 @@ for file in bin/lumarc bin/lumarc-check bin/lumarc-data bin/lumarc-publish \
     share/applications/org.lumarc.Lumarc.desktop share/metainfo/org.lumarc.Lumarc.metainfo.xml \
     share/icons/hicolor/scalable/apps/lumarc.svg share/icons/hicolor/16x16/apps/lumarc.png \
     share/icons/hicolor/48x48/apps/lumarc.png share/icons/hicolor/256x256/apps/lumarc.png \
-    share/man/man1/lumarc.1 share/man/man1/lumarc-check.1 share/man/man1/lumarc-data.1 \
-    share/man/man1/lumarc-publish.1; do
+    share/man/man1/lumarc.1.gz share/man/man1/lumarc-check.1.gz share/man/man1/lumarc-data.1.gz \
+    share/man/man1/lumarc-publish.1.gz share/doc/lumarc/copyright \
+    share/doc/lumarc/changelog.Debian.gz; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 [ ! -e "$prefix/bin/upgrader" ] || fail "the self-updater was installed"

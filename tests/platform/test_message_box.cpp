@@ -107,6 +107,7 @@ void TestMessageBox::scriptedAnswersWhenQueueEmpty_data() {
     QTest::addColumn<MessageAnswer>("expected");
     QTest::newRow("ok box") << MessageButtons::Ok << MessageAnswer::Ok;
     QTest::newRow("question") << MessageButtons::YesNoCancel << MessageAnswer::Yes;
+    QTest::newRow("save question") << MessageButtons::SaveDiscardCancel << MessageAnswer::Save;
 }
 
 void TestMessageBox::scriptedAnswersWhenQueueEmpty() {
@@ -141,6 +142,16 @@ void TestMessageBox::screenBoxShowsAndAnswers_data() {
     QTest::newRow("cancel") << MessageButtons::YesNoCancel << MessageIcon::Warning
                             << int(QMessageBox::Cancel) << MessageAnswer::Cancel << ync
                             << int(QMessageBox::Warning);
+    const QStringList sdc{"保存", "不保存", "取消"};
+    QTest::newRow("save") << MessageButtons::SaveDiscardCancel << MessageIcon::Question
+                          << int(QMessageBox::Save) << MessageAnswer::Save << sdc
+                          << int(QMessageBox::Question);
+    QTest::newRow("discard") << MessageButtons::SaveDiscardCancel << MessageIcon::Question
+                             << int(QMessageBox::Discard) << MessageAnswer::Discard << sdc
+                             << int(QMessageBox::Question);
+    QTest::newRow("cancel saving") << MessageButtons::SaveDiscardCancel << MessageIcon::Question
+                                   << int(QMessageBox::Cancel) << MessageAnswer::Cancel << sdc
+                                   << int(QMessageBox::Question);
 }
 
 void TestMessageBox::screenBoxShowsAndAnswers() {
@@ -178,6 +189,8 @@ void TestMessageBox::screenBoxClosed_data() {
     QTest::addColumn<MessageAnswer>("expected");
     QTest::newRow("ok box closed") << MessageButtons::Ok << MessageAnswer::Ok;
     QTest::newRow("question closed") << MessageButtons::YesNoCancel << MessageAnswer::Cancel;
+    QTest::newRow("save question closed")
+        << MessageButtons::SaveDiscardCancel << MessageAnswer::Cancel;
 }
 
 void TestMessageBox::screenBoxClosed() {

@@ -113,6 +113,44 @@ private slots:
         QCOMPARE(entriesOf(runtime.path()), QStringList());
     }
 
+    // An option nobody knows is refused with a message and 2, before anything else happens:
+    // lumarc as the other tools do. (lumarc needs its display for the toolkit's own options.)
+    void unknownOptionIsRefused_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("lumarc --bogus") << QStringLiteral(LUMARC_PROGRAM) << "--bogus";
+        QTest::newRow("lumarc -x") << QStringLiteral(LUMARC_PROGRAM) << "-x";
+        QTest::newRow("lumarc argument") << QStringLiteral(LUMARC_PROGRAM) << "file.db";
+        QTest::newRow("lumarc-check --bogus") << QStringLiteral(LUMARC_CHECK_PROGRAM) << "--bogus";
+    }
+    void unknownOptionIsRefused() {
+        QFETCH(QString, program);
+        QFETCH(QString, argument);
+        testsupport::LocalHttpServer server;
+        server.serve(QStringLiteral("/updata/soft_admin/ck.asp"), "http://h/p.zip|1|1.0|lumarc");
+        testsupport::TempProgramDir dir;
+        dir.createDatabase();
+        const QString copy =
+            installCopy(dir, program, server.baseUrl() + QStringLiteral("/updata"));
+        QTemporaryDir runtime;
+        const QStringList before = entriesOf(dir.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(copy, {argument});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        const QByteArray err = process.readAllStandardError();
+        // Qt's parser names an option without its dashes.
+        QVERIFY2(err.contains(argument.mid(argument.lastIndexOf(u'-') + 1).toUtf8()),
+                 err.constData());
+        QCOMPARE(server.requestCount(), 0);
+        QCOMPARE(entriesOf(dir.path()), before);
+    }
+
     // The same set-up is reached by the updater when it is asked nothing, so the test above
     // would see a request.
     void updaterWithoutOptionsAsks() {

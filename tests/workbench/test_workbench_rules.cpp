@@ -27,23 +27,40 @@ private slots:
         QTest::addColumn<int>("active");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("target");
-        QTest::newRow("back from row 3") << false << 3 << 17 << 2;
-        QTest::newRow("back on row 1 stays") << false << 1 << 17 << 0;
-        QTest::newRow("back without an active row") << false << 0 << 17 << 0;
-        QTest::newRow("forward from row 1") << true << 1 << 17 << 2;
-        QTest::newRow("forward onto the last row") << true << 15 << 17 << 16;
-        QTest::newRow("forward from the last row wraps") << true << 16 << 17 << 1;
-        QTest::newRow("forward without an active row") << true << 0 << 17 << 1;
-        QTest::newRow("forward on an appended last row") << true << 30 << 31 << 1;
-        QTest::newRow("one row wraps to itself") << true << 1 << 2 << 1;
-        QTest::newRow("no data rows") << true << 0 << 1 << 0;
+        // The chosen site's row as the list shows it now (0: none shown), and whether the
+        // highlighted row holds a site.
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("activeHoldsSite");
+        QTest::newRow("back from row 3") << false << 3 << 17 << 2 << 0 << true;
+        QTest::newRow("back on row 1 stays") << false << 1 << 17 << 0 << 0 << true;
+        QTest::newRow("back without an active row") << false << 0 << 17 << 0 << 0 << false;
+        QTest::newRow("forward from row 1") << true << 1 << 17 << 2 << 0 << true;
+        QTest::newRow("forward onto the last row") << true << 15 << 17 << 16 << 0 << false;
+        QTest::newRow("forward from the last row wraps") << true << 16 << 17 << 1 << 0 << false;
+        QTest::newRow("forward without an active row") << true << 0 << 17 << 1 << 0 << false;
+        QTest::newRow("forward on an appended last row") << true << 30 << 31 << 1 << 0 << true;
+        QTest::newRow("one row wraps to itself") << true << 1 << 2 << 1 << 0 << true;
+        QTest::newRow("no data rows") << true << 0 << 1 << 0 << 0 << false;
+        QTest::newRow("forward from the chosen site, another site highlighted")
+            << true << 10 << 17 << 6 << 5 << true;
+        QTest::newRow("back from the chosen site, another site highlighted")
+            << false << 2 << 17 << 4 << 5 << true;
+        QTest::newRow("forward from the chosen site, nothing highlighted")
+            << true << 0 << 17 << 6 << 5 << false;
+        QTest::newRow("forward through the empty rows below the sites")
+            << true << 8 << 17 << 9 << 5 << false;
+        QTest::newRow("chosen site out of the list: from the highlight")
+            << true << 3 << 17 << 4 << 0 << true;
     }
     void stepping() {
         QFETCH(bool, forward);
         QFETCH(int, active);
         QFETCH(int, rows);
         QFETCH(int, target);
-        QCOMPARE(forward ? nextSiteRow(active, rows) : previousSiteRow(active), target);
+        QFETCH(int, chosen);
+        QFETCH(bool, activeHoldsSite);
+        const int origin = stepOrigin(active, activeHoldsSite, chosen);
+        QCOMPARE(forward ? nextSiteRow(origin, rows) : previousSiteRow(origin), target);
     }
 
     void accountChecks_data() {

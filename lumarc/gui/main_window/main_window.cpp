@@ -6,20 +6,26 @@
 #include "lumarc/catalog/site_data_download.h"
 #include "lumarc/gui/site_editor/site_editor.h"
 #include "lumarc/catalog/site_list_model.h"
+#include "lumarc/catalog/site_selection.h"
 #include "lumarc/app/app_context.h"
 #include "lumarc/app/database_messages.h"
+#include "lumarc/app/log.h"
 #include "lumarc/gui/profile_page/profile_page.h"
 #include "lumarc/gui/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
 #include "platform/message_box.h"
+#include "platform/status_text.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -69,6 +75,8 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
     m_statusPart0 = new QLabel(m_statusBar);
     m_statusPart0->setObjectName(QStringLiteral("状态条1_部分0"));
     m_statusBar->addWidget(m_statusPart0, 1);
+    m_status = new platform::StatusText(this);
+    connect(m_status, &platform::StatusText::textChanged, m_statusPart0, &QLabel::setText);
 
     m_rankRefresh = new catalog::RankRefresh(m_context, this);
     m_rankTimer = new QTimer(this);
@@ -79,13 +87,20 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
 
     m_tabs->setCurrentIndex(0);
     connect(m_tabs, &platform::TabControl::currentChanged, this, &MainWindow::onPageChanged);
+    connect(m_tabs, &platform::TabControl::currentChanged, this, [this] { m_status->nextAction(); });
 
     m_catalog = new catalog::SiteCatalog(m_context.databasePath(), this);
     m_siteList = new catalog::SiteListModel(*m_catalog, catalog::SiteListModel::Kind::Main, this);
     connect(m_siteList, &catalog::SiteListModel::readableChanged, this,
             &MainWindow::onSiteListReadable);
     createSiteList();
+    // "删除网站" acts on the site the selection stands for, whatever the list did since.
+    m_selection = new catalog::SiteSelection(
+        *m_siteList, m_siteGrid.widget() ? m_siteGrid.widget()->selectionModel() : nullptr, this);
+    connect(m_selection, &catalog::SiteSelection::shownSiteChanged, this,
+            [this](catalog::SiteId site) { m_deleteSiteButton->setEnabled(site.isValid()); });
     m_deleteSiteButton->setEnabled(false);
+    setTabOrder();
     m_download = new catalog::SiteDataDownload(m_context, *m_catalog, this);
     // One download at a time: the button waits for the running one to end.
     connect(m_download, &catalog::SiteDataDownload::started, this, [this] {
@@ -98,7 +113,8 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
         onSiteListReadable(false);
     // Said once the window is up, so that the box does not stand in for the window.
     const bool profileRead = m_profile->load(m_context.databasePath()).ok();
-    const QString problem = core::databaseStartMessage(m_context.databasePath(), profileRead);
+    const QString problem =
+        core::databaseStartMessage(m_context.databasePath(), profileRead, restoreTool());
     if (!problem.isEmpty())
         QTimer::singleShot(0, this, [this, problem] { tellDatabaseProblem(problem); });
 
@@ -122,8 +138,11 @@ void MainWindow::buildSiteListPage() {
     auto* workbench = place(new QPushButton(QStringLiteral("半自动注册"), page),
                             QStringLiteral("半自动注册_按钮"), 530, 25, 189, 48);
     connect(workbench, &QPushButton::clicked, this, &MainWindow::onOpenWorkbench);
+    connect(workbench, &QPushButton::pressed, this, [this] { m_status->nextAction(); });
     m_sidePane =
         place(new platform::WebPane(page), QStringLiteral("互联网浏览器2"), 531, 76, 186, 295);
+    // The maker's pages are read, not worked in: Tab passes them by, a click still enters.
+    m_sidePane->setFocusPolicy(Qt::ClickFocus);
     m_tabs->addPage(page, QStringLiteral("主流B2B平台列表"));
 }
 
@@ -149,6 +168,7 @@ void MainWindow::buildInfoPage() {
     page->setObjectName(QStringLiteral("关于软件_页"));
     m_infoPane =
         place(new platform::WebPane(page), QStringLiteral("互联网浏览器1"), 5, 24, 712, 346);
+    m_infoPane->setFocusPolicy(Qt::ClickFocus);
     m_tabs->addPage(page, QStringLiteral("关于软件"));
 }
 
@@ -174,6 +194,11 @@ void MainWindow::buildBar() {
     connect(m_addSiteButton, &QPushButton::clicked, this, &MainWindow::onAddSite);
     connect(m_deleteSiteButton, &QPushButton::clicked, this, &MainWindow::onDeleteSite);
     connect(m_saveProfileButton, &QPushButton::clicked, this, &MainWindow::onSaveProfile);
+    // The next action takes a finished action's report off the status bar.
+    for (QPushButton* button :
+         {m_downloadButton, m_addSiteButton, m_deleteSiteButton, m_saveProfileButton})
+        connect(button, &QPushButton::pressed, this, [this] { m_status->nextAction(); });
+    connect(m_siteNameEdit, &QLineEdit::textEdited, this, [this] { m_status->nextAction(); });
 }
 
 void MainWindow::createSiteList() {
@@ -183,16 +208,35 @@ void MainWindow::createSiteList() {
                      m_context.messages()))
         return;
     grid.widget()->setObjectName(QStringLiteral("网站列表"));
-    // The keyboard goes from the list to the site-name box below it and back.
-    QWidget::setTabOrder(grid.widget(), m_siteNameEdit);
     grid.setModel(m_siteList);
     styleSiteGrid(grid);
-    connect(&grid, &platform::GridControl::clicked, this, &MainWindow::onSiteListClick);
+    connect(&grid, &platform::GridControl::clicked, this, [this] {
+        m_status->nextAction();
+        onSiteListClick();
+    });
     connect(&grid, &platform::GridControl::linkCellClicked, this, &MainWindow::onSiteListLinkCell);
     connect(&grid, &platform::GridControl::activated, this, &MainWindow::onSiteListEnter);
     // A new list (a filter, a save) starts at its top.
     connect(m_siteList, &catalog::SiteListModel::startedAnew, &grid,
             [&grid] { grid.scrollToTop(); });
+}
+
+void MainWindow::setTabOrder() {
+    // Reading order: the tab strip, the list and the button beside it, then the bar below,
+    // left to right. The panes are left out (a click enters them).
+    QList<QWidget*> order{m_tabs->tabBar()};
+    if (QWidget* list = m_siteGrid.widget())
+        order << list;
+    order << findChild<QPushButton*>(QStringLiteral("半自动注册_按钮"));
+    // The profile page's own controls come next; they show on their page only.
+    order << m_siteNameEdit << m_downloadButton << m_addSiteButton << m_deleteSiteButton
+          << m_saveProfileButton;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        // The profile page stays between the button and the bar, where it was made.
+        if (order[i] == m_siteNameEdit)
+            continue;
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -283,11 +327,15 @@ void MainWindow::onSiteListLinkCell(int row, int, const QString&, bool* handled)
 }
 
 void MainWindow::onSiteListReadable(bool readable) {
-    const QString unread = QString::fromUtf8(kSiteListUnreadMessage);
-    if (!readable)
-        m_statusPart0->setText(unread);
-    else if (m_statusPart0->text() == unread)
-        m_statusPart0->clear();
+    // A state, not a report: it stays until the list can be read, and names its cause.
+    if (!readable) {
+        m_unreadShown = core::siteListUnreadMessage(m_siteList->unreadCause());
+        m_status->showLasting(m_unreadShown);
+        return;
+    }
+    if (!m_unreadShown.isEmpty())
+        m_status->clearIf(m_unreadShown);
+    m_unreadShown.clear();
 }
 
 void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
@@ -303,7 +351,7 @@ void MainWindow::onDownloadSiteData() {
 void MainWindow::onDownloadFinished(const catalog::DownloadReport& report) {
     m_syncLabel->hide();
     m_downloadButton->setEnabled(true);
-    m_statusPart0->setText(catalog::downloadSummary(report));
+    m_status->showReport(catalog::downloadSummary(report));
 }
 
 void MainWindow::onAddSite() {
@@ -312,26 +360,37 @@ void MainWindow::onAddSite() {
 }
 
 void MainWindow::onDeleteSite() {
-    const int row = m_siteGrid.activeRow();
-    if (row <= 0)
+    // The selected site, wherever the list shows it now; nothing while no row shows it.
+    const catalog::SiteId site = m_selection->shownSite();
+    if (!site.isValid())
         return;
-    if (!catalog::deleteSite(m_context, *m_catalog, m_siteList->siteIdAt(row - 1)))
+    const QString name = m_siteList->siteNameAt(m_siteList->rowOfSite(site));
+    if (!catalog::deleteSite(m_context, *m_catalog, site, name))
         return;
-    // The highlight would otherwise move to the next site, ready for a second deletion.
+    // Nothing stays selected, so a second click cannot delete another site.
+    m_selection->clear();
     m_siteGrid.setActiveCell(0, 0);
     m_deleteSiteButton->setEnabled(false);
 }
 
 void MainWindow::onSaveProfile() {
     const bool saved = m_profile->save(m_context.databasePath()).ok();
-    m_statusPart0->setText(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
+    m_status->showReport(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
 }
 
 void MainWindow::tellProfileUnread() {
-    tellDatabaseProblem(core::databaseStartMessage(m_context.databasePath(), false));
+    tellDatabaseProblem(core::databaseStartMessage(m_context.databasePath(), false, restoreTool()));
+}
+
+QString MainWindow::restoreTool() const {
+    // Beside a portable copy the tool is not on the PATH: its full name then.
+    const QString beside = QDir(m_context.programDir).filePath(QStringLiteral("lumarc-data"));
+    return m_context.selfUpdate && QFileInfo::exists(beside) ? QDir::toNativeSeparators(beside)
+                                                            : QStringLiteral("lumarc-data");
 }
 
 void MainWindow::tellDatabaseProblem(const QString& text) {
+    qCWarning(lcShell).noquote() << "told the user:" << text;
     m_context.messages().show(text, QStringLiteral("信息："), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning);
 }

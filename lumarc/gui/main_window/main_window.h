@@ -16,10 +16,12 @@ class RankRefresh;
 class SiteCatalog;
 class SiteDataDownload;
 class SiteListModel;
+class SiteSelection;
 struct DownloadReport;
 struct SiteId;
 } // namespace catalog
 namespace platform {
+class StatusText;
 class TabControl;
 class WebPane;
 } // namespace platform
@@ -45,9 +47,9 @@ public:
     // Shown when the stored profile cannot be read; until it is, nothing is saved over it.
     static constexpr const char* kProfileUnreadMessage = core::kDatabaseBusyMessage;
 
-    // Shown in the status bar while the site list cannot be read; it is read again shortly.
-    static constexpr const char* kSiteListUnreadMessage =
-        "读取网站列表失败，数据库可能正被其他程序使用，稍后自动重试。";
+    // Shown in the status bar while another program holds the database; the list is read
+    // again shortly. Other causes have their own words (core::siteListUnreadMessage).
+    static constexpr const char* kSiteListUnreadMessage = core::kSiteListBusyMessage;
 
     explicit MainWindow(const core::AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -58,6 +60,8 @@ public:
     catalog::SiteCatalog& siteCatalog() const { return *m_catalog; }
     platform::GridControl& siteGrid() { return m_siteGrid; }
     catalog::SiteListModel& siteList() const { return *m_siteList; }
+    // The site the list's selection stands for, which "删除网站" deletes.
+    catalog::SiteSelection& siteSelection() const { return *m_selection; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -81,14 +85,19 @@ private:
     void onSaveProfile();
     void tellProfileUnread();
     void tellDatabaseProblem(const QString& text);
+    // The command that puts a backup back, as the user types it.
+    QString restoreTool() const;
     void onSiteSaved();
     void onAccountManagerClosed();
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
     void setBarVisible(bool visible);
+    void setTabOrder();
 
     const core::AppContext& m_context;
     catalog::SiteCatalog* m_catalog = nullptr;
     catalog::SiteListModel* m_siteList = nullptr;
+    catalog::SiteSelection* m_selection = nullptr;
+    platform::StatusText* m_status = nullptr;
     platform::GridControl m_siteGrid;
     platform::TabControl* m_tabs = nullptr;
     QLabel* m_siteNameLabel = nullptr;
@@ -107,6 +116,7 @@ private:
     catalog::SiteDataDownload* m_download = nullptr;
     catalog::RankRefresh* m_rankRefresh = nullptr;
     bool m_activatedOnce = false;
+    QString m_unreadShown; // the status bar's text about the unread list, while it stands
 };
 
 } // namespace shell

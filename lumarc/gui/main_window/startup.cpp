@@ -6,6 +6,7 @@
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/writer_lock.h"
 #include "update/install_swap.h"
 #include "update/update_attempt.h"
 #include "update/update_check.h"
@@ -43,9 +44,12 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
                                  std::function<QWidget*()> openMainWindow) {
     StartupSteps steps;
     auto offered = std::make_shared<QString>();
-    // An update cut short leaves the program directory all old or all new again first.
-    steps.recoverInterruptedInstall = [&context] {
-        update::recoverInterruptedInstall(context.programDir);
+    // An update cut short leaves the program directory all old or all new again first; a
+    // roll-back is told once the window stands.
+    auto recoveryNote = std::make_shared<QString>();
+    steps.recoverInterruptedInstall = [&context, recoveryNote] {
+        *recoveryNote = update::recoveryMessage(
+            context.programDir, update::recoverInterruptedInstall(context.programDir));
     };
     steps.checkForUpdate = [&context, offered] {
         if (!context.selfUpdate) {
@@ -82,11 +86,38 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
         });
         return true;
     };
+    // The session's guard above only sees copies of this login session; the lock beside the
+    // database keeps out every other writer of the same file, held until the process ends.
+    auto databaseLock = std::make_shared<platform::WriterLock>();
+    steps.lockDatabase = [&context, databaseLock] {
+        switch (databaseLock->lock(context.databasePath())) {
+        case platform::WriterLock::State::Acquired:
+            return true;
+        case platform::WriterLock::State::HeldElsewhere:
+            qCWarning(lcShell).noquote()
+                << "another lumarc holds" << databaseLock->lockPath() << "; not starting";
+            context.messages().show(
+                QString::fromUtf8(kDatabaseInUseMessage)
+                    .arg(QDir::toNativeSeparators(context.databasePath())),
+                QStringLiteral("信息："), platform::MessageButtons::Ok,
+                platform::MessageIcon::Warning);
+            return false;
+        case platform::WriterLock::State::Unavailable:
+            // As with the session guard: a lock that cannot be made never keeps the user out
+            // (a read-only folder says so itself once the window is up).
+            qCWarning(lcShell).noquote()
+                << "starting without the database lock:" << databaseLock->problem();
+            return true;
+        }
+        return true;
+    };
     steps.gridAvailable = [] { return platform::gridControlAvailable(); };
     // Once a day, before anything of this run can write, a copy to go back to.
-    steps.openMainWindow = [&context, window, open = std::move(openMainWindow)] {
+    steps.openMainWindow = [&context, window, recoveryNote, open = std::move(openMainWindow)] {
         core::backUpForTheDay(context);
         *window = open();
+        if (!recoveryNote->isEmpty())
+            context.messages().show(*recoveryNote);
     };
     return steps;
 }
@@ -100,6 +131,8 @@ StartupOutcome runStartup(const core::AppContext& context, const StartupSteps& s
     }
     if (!steps.ensureSingleInstance())
         return StartupOutcome::AlreadyRunning;
+    if (steps.lockDatabase && !steps.lockDatabase())
+        return StartupOutcome::DatabaseInUse;
     // The grid is compiled in; there is no component to register. When it still cannot be
     // made, the user gets the same advice the registration failure gave.
     if (!steps.gridAvailable()) {

@@ -1,5 +1,6 @@
 #include "lumarc/gui/site_editor/site_editor.h"
 
+#include "lumarc/gui/site_editor/frame_permissions_dialog.h"
 #include "lumarc/catalog/site_catalog.h"
 #include "lumarc/app/app_context.h"
 #include "platform/fixed_layout.h"
@@ -68,6 +69,18 @@ SiteEditor::SiteEditor(const core::AppContext& context, SiteCatalog& catalog, Si
                                       160, 80, 32);
     connect(save, &QPushButton::clicked, this, &SiteEditor::save);
 
+    // The answers the workbench keeps for frames of other sites on this site's pages; a new
+    // site has none yet.
+    if (mode == SiteEditorMode::Edit) {
+        auto* frames = platform::makeButton(group, QStringLiteral("框架权限_按钮"),
+                                            QStringLiteral("框架权限…"), 170, 160, 90, 32);
+        connect(frames, &QPushButton::clicked, this, [this] {
+            const auto stored = m_impl->catalog.site(m_impl->site);
+            openFramePermissions(m_impl->context, m_impl->catalog, m_impl->site,
+                                 stored ? stored->name : m_impl->nameEdit->text(), this);
+        });
+    }
+
     // Kept blank: the pane is part of the window's layout but shows nothing.
     platform::place(new platform::WebPane(this), QStringLiteral("互联网浏览器1"), 8, 224, 402, 114);
 
@@ -131,14 +144,21 @@ void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteE
     editor.exec();
 }
 
-bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site) {
+QString deleteSiteQuestion(const QString& siteName) {
+    return QStringLiteral("删除网站「%1」，将同时删除此网站所有帐户，是否删除？").arg(siteName);
+}
+
+bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
+                const QString& siteName) {
+    // Nothing selected, nothing to confirm.
+    if (!site.isValid())
+        return false;
     const platform::MessageAnswer answer = context.messages().show(
-        QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？"), QStringLiteral("信息："),
+        deleteSiteQuestion(siteName), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
         return false;
-    // A row without a site has nothing to delete.
-    if (site.isValid() && !catalog.deleteSite(site)) {
+    if (!catalog.deleteSite(site)) {
         context.messages().show(QStringLiteral("删除失败！"));
         return false;
     }

@@ -39,9 +39,12 @@ private:
 void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
                     SiteId site, QWidget* parent, std::function<void()> afterSave = {});
 
-// "删除网站" for the selected row's site (none for a row without one): asks, then deletes the
-// site with its accounts, saying so when that fails. Answers whether the user said yes and
-// nothing failed.
-bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site);
+// The question before a site goes, naming it so the user confirms which one.
+QString deleteSiteQuestion(const QString& siteName);
+// "删除网站" for the selected site (nothing for none): asks, naming the site, then deletes it
+// with its accounts, saying so when that fails. Answers whether the user said yes and nothing
+// failed.
+bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
+                const QString& siteName);
 
 } // namespace catalog

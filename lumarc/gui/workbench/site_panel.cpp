@@ -1,6 +1,7 @@
 #include "lumarc/gui/workbench/site_panel.h"
 
 #include "lumarc/catalog/site_list_model.h"
+#include "lumarc/catalog/site_selection.h"
 #include "lumarc/app/app_context.h"
 #include "lumarc/workbench/account_form.h"
 #include "lumarc/workbench/site_rows.h"
@@ -9,8 +10,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace workbench {
 namespace {
@@ -18,9 +23,41 @@ namespace {
 constexpr int kNameCol = 1;
 constexpr int kSettingsCol = 2;
 
+const QString kCurrentSite = QStringLiteral("当前网站：");
+
 QString currentSiteText(const QString& siteName) {
-    return QStringLiteral("当前网站：") + siteName;
+    return kCurrentSite + siteName;
 }
+
+// "当前网站：" and the site's name. A name too long for the label gives way in its middle,
+// and the whole name is the label's tool tip; text() keeps the whole text.
+class CurrentSiteLabel final : public QLabel {
+public:
+    explicit CurrentSiteLabel(QWidget* parent) : QLabel(parent) { setSiteName(QString()); }
+
+    void setSiteName(const QString& name) {
+        m_name = name.isEmpty() ? QStringLiteral("-") : name;
+        setText(currentSiteText(m_name));
+        setToolTip(name);
+    }
+
+    // What the label draws.
+    QString shownText() const {
+        const QFontMetrics metrics(font());
+        const int room = contentsRect().width() - metrics.horizontalAdvance(kCurrentSite);
+        return kCurrentSite + metrics.elidedText(m_name, Qt::ElideMiddle, std::max(room, 0));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                              shownText(), foregroundRole());
+    }
+
+private:
+    QString m_name;
+};
 
 } // namespace
 
@@ -33,6 +70,8 @@ SitePanel::SitePanel(const core::AppContext& context, catalog::SiteCatalog& cata
     createList();
     buildAccountForm();
     buildButtons();
+    m_selection = new catalog::SiteSelection(
+        *m_list, m_grid.widget() ? m_grid.widget()->selectionModel() : nullptr, this);
 }
 
 SitePanel::~SitePanel() {
@@ -89,8 +128,8 @@ void SitePanel::createList() {
 void SitePanel::buildAccountForm() {
     auto* form = new QGroupBox(QStringLiteral("添加帐户到数据库："), this);
     platform::place(form, QStringLiteral("分组框3"), 6, 365, 185, 93);
-    m_currentSite = platform::makeLabel(form, QStringLiteral("标签7"),
-                                        currentSiteText(QStringLiteral("-")), 8, 15, 128, 20);
+    m_currentSite = platform::place(new CurrentSiteLabel(form), QStringLiteral("标签7"), 8, 15,
+                                    128, 20);
     auto* manage = platform::makeButton(form, QStringLiteral("管理_按钮"), QStringLiteral("管理"),
                                         139, 12, 40, 23);
 
@@ -149,8 +188,22 @@ QString SitePanel::chosenUserName() const {
     return !item.isEmpty() && m_userNames->currentText() == item ? item : QString();
 }
 
+void SitePanel::setPassword(const QString& password) {
+    m_password->setText(password);
+}
+
+QString SitePanel::password() const {
+    return m_password->text();
+}
+
+void SitePanel::setChosenSite(catalog::SiteId site, const QString& siteName) {
+    m_chosen = site;
+    showCurrentSite(siteName);
+    m_selection->select(site);
+}
+
 void SitePanel::showCurrentSite(const QString& siteName) {
-    m_currentSite->setText(currentSiteText(siteName));
+    static_cast<CurrentSiteLabel*>(m_currentSite)->setSiteName(siteName);
 }
 
 AccountDraft SitePanel::accountDraft(int siteId) const {
@@ -196,13 +249,18 @@ void SitePanel::onListEnter() {
         emit rowChosen(row, true);
 }
 
+int SitePanel::stepOriginRow() const {
+    const int active = m_grid.activeRow();
+    return stepOrigin(active, siteAt(active).has_value(), m_list->rowOfSite(m_chosen) + 1);
+}
+
 void SitePanel::stepBack() {
-    if (const int row = previousSiteRow(m_grid.activeRow()))
+    if (const int row = previousSiteRow(stepOriginRow()))
         selectRow(row);
 }
 
 void SitePanel::stepForward() {
-    if (const int row = nextSiteRow(m_grid.activeRow(), m_grid.rows()))
+    if (const int row = nextSiteRow(stepOriginRow(), m_grid.rows()))
         selectRow(row);
 }
 

@@ -17,6 +17,7 @@ class QPushButton;
 namespace catalog {
 class SiteCatalog;
 class SiteListModel;
+class SiteSelection;
 } // namespace catalog
 namespace core {
 struct AppContext;
@@ -50,6 +51,8 @@ public:
 
     platform::GridControl& grid() { return m_grid; }
     catalog::SiteListModel& list() const { return *m_list; }
+    // The site the list's highlight stands for; it follows that site through every refill.
+    catalog::SiteSelection& selection() const { return *m_selection; }
 
     // Every site, newest first, over what the list shows; a running filtered fill stops.
     void refreshList();
@@ -58,6 +61,11 @@ public:
     // Makes a user name of the list the chosen one (none for a name the list does not hold).
     void chooseUserName(const QString& name);
     QString chosenUserName() const;
+    void setPassword(const QString& password);
+    QString password() const;
+    // The chosen site: named in "当前网站：", highlighted in the list, and where "上一个" and
+    // "下一个" start from.
+    void setChosenSite(catalog::SiteId site, const QString& siteName);
     void showCurrentSite(const QString& siteName);
     AccountDraft accountDraft(int siteId) const;
 
@@ -88,8 +96,13 @@ private:
     void stepForward();
     void selectRow(int row);
 
+    // The row a step starts from: the chosen site's, as the list shows it now.
+    int stepOriginRow() const;
+
     const core::AppContext& m_context;
     catalog::SiteListModel* m_list = nullptr;
+    catalog::SiteSelection* m_selection = nullptr;
+    catalog::SiteId m_chosen;
     platform::GridControl m_grid;
     QLineEdit* m_search = nullptr;
     QLabel* m_currentSite = nullptr;

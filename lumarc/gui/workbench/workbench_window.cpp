@@ -25,6 +25,7 @@
 #include "platform/fixed_layout.h"
 #include "platform/message_box.h"
 #include "lumarc/engine/web/page_bridge_engine.h"
+#include "platform/status_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStringListModel>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -66,6 +68,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     setObjectName(QStringLiteral("半自动注册窗口"));
     setWindowTitle(QStringLiteral("半自动注册网站帐户："));
     setFixedSize(kWidth, kHeight);
+    m_statusText = new platform::StatusText(this);
 
     buildAddressBar();
     buildBrowser();
@@ -120,6 +123,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     buildFillGroup();
     buildProbe();
     m_status = place(new QLabel(this), QStringLiteral("状态文本_标签"), 2, 676, 296, 13);
+    connect(m_statusText, &platform::StatusText::textChanged, m_status, &QLabel::setText);
     m_progress = place(new QProgressBar(this), QStringLiteral("进度条"), 302, 673, 98, 18);
     m_progress->setTextVisible(false);
     m_progress->setValue(0);
@@ -144,10 +148,22 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
             [this](catalog::SiteId id) {
                 if (int(id.value) != m_siteId)
                     return;
-                if (const auto site = m_links.catalog.site(id))
+                if (const auto site = m_links.catalog.site(id)) {
+                    m_siteName = site->name;
                     m_sites->showCurrentSite(site->name);
+                }
             });
     fillFromProfile();
+
+    // The next action takes a finished action's report off the status line.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        connect(button, &QPushButton::pressed, m_statusText, &platform::StatusText::nextAction);
+    connect(&m_sites->grid(), &platform::GridControl::clicked, m_statusText,
+            &platform::StatusText::nextAction);
+    // F6 goes into the page and back to the address box, as in a browser.
+    auto* pageKey = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(pageKey, &QShortcut::activated, this, &WorkbenchWindow::toggleFocusIntoPage);
+
     navigate(QUrl(m_context.webServicePage(QString::fromLatin1(kStartPage))));
 }
 
@@ -188,7 +204,9 @@ void WorkbenchWindow::buildBrowser() {
     m_browser = place(new QWebEngineView(this), QStringLiteral("互联网浏览器1"), 1, kTopRowY,
                       m_panes.browserWidth, kTopRowHeight);
     QWebEnginePage* page = m_browser->page();
-    connect(page, &QWebEnginePage::linkHovered, this, &WorkbenchWindow::setStatus);
+    // The browser's status text (the link under the mouse) stands until the next one.
+    connect(page, &QWebEnginePage::linkHovered, this,
+            [this](const QString& address) { m_statusText->showLasting(address); });
     connect(m_browser, &QWebEngineView::loadStarted, this, &WorkbenchWindow::onLoadStarted);
     connect(m_browser, &QWebEngineView::loadProgress, this, &WorkbenchWindow::onLoadProgress);
     connect(m_browser, &QWebEngineView::urlChanged, this, &WorkbenchWindow::onUrlChanged);
@@ -236,6 +254,9 @@ void WorkbenchWindow::buildFillGroup() {
     // In the free space right of "插入延时动作：", above the pause row.
     auto* draft = makeButton(group, QStringLiteral("自动识别_按钮"), QStringLiteral("自动识别"),
                              112, 88, 82, 21);
+    // Tab in reading order: the row above it, this button, then the pause row.
+    QWidget::setTabOrder(remove, draft);
+    QWidget::setTabOrder(draft, m_delayBox);
 
     m_bindingMenu = new BindingMenu(this);
     connect(bind, &QPushButton::clicked, m_bindingMenu, &BindingMenu::popupAtCursor);
@@ -279,23 +300,62 @@ void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
     const auto site = m_sites->siteAt(row);
     if (!site)
         return;
+    // The rows are about to give way to the site's stored script.
+    if (!settleScriptEdits()) {
+        // The user stays: so does the highlight, on the chosen site.
+        m_sites->setChosenSite(catalog::SiteId{m_siteId}, m_siteName);
+        return;
+    }
     if (resetProbe)
         clearProbe();
     // The rows and the page are about to change under a run that is still going.
     m_playback->cancel();
+    const bool anotherSite = int(site->id.value) != m_siteId;
     m_siteId = int(site->id.value);
+    m_siteName = site->name;
     m_siteRowText = site->rowText;
-    m_sites->showCurrentSite(site->name);
-    // A name typed on another site's page is no account of this one.
-    if (m_playedSiteId != m_siteId && !m_playedName.isEmpty() &&
-        m_sites->chosenUserName() == m_playedName)
+    m_sites->setChosenSite(site->id, site->name);
+    // A user name and password belong to the site they were filled in on.
+    if (anotherSite) {
         m_sites->chooseUserName({});
+        m_sites->setPassword({});
+    }
     loadFillScript(m_siteId);
     m_sitePage->open(addressToLoad(site->address));
 }
 
+bool WorkbenchWindow::settleScriptEdits() {
+    if (m_siteId == kNoSite || !scriptEdited(m_storedScript, m_rows->lines()))
+        return true;
+    switch (m_context.messages().show(unsavedScriptQuestion(m_siteName), QStringLiteral("信息："),
+                                      platform::MessageButtons::SaveDiscardCancel,
+                                      platform::MessageIcon::Question)) {
+    case platform::MessageAnswer::Save: {
+        const platform::Status saved =
+            saveFillScript(m_context.databasePath(), m_siteId, m_rows->lines());
+        setStatus(saveFillScriptMessage(m_siteId, saved));
+        // A save that failed keeps the user where the edits are.
+        if (!saved)
+            return false;
+        m_storedScript = m_rows->lines();
+        return true;
+    }
+    case platform::MessageAnswer::Discard:
+    case platform::MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WorkbenchWindow::reject() {
+    if (settleScriptEdits())
+        QDialog::reject();
+}
+
 void WorkbenchWindow::loadFillScript(int siteId) {
-    m_rows->replaceAll(workbench::loadFillScript(m_context.databasePath(), siteId));
+    m_storedScript = workbench::loadFillScript(m_context.databasePath(), siteId);
+    m_rows->replaceAll(m_storedScript);
 }
 
 void WorkbenchWindow::navigate(const QUrl& url) {
@@ -528,6 +588,8 @@ void WorkbenchWindow::onInsertDelay() {
 void WorkbenchWindow::onSaveScript() {
     const platform::Status saved =
         saveFillScript(m_context.databasePath(), m_siteId, m_rows->lines());
+    if (saved)
+        m_storedScript = m_rows->lines();
     setStatus(saveFillScriptMessage(m_siteId, saved));
 }
 
@@ -550,7 +612,7 @@ void WorkbenchWindow::onDraft() {
         const QList<DraftLine> draft =
             draftForm(fieldsWithinReach(
                           fields, originOf(self->m_browser->url().toString()),
-                          loadFrameAccess(self->m_context.databasePath(), self->m_siteId)),
+                          frameAccessOf(self->m_links.catalog, catalog::SiteId{self->m_siteId})),
                       self->m_links.profile())
                 .lines;
         if (draft.isEmpty()) {
@@ -570,22 +632,28 @@ void WorkbenchWindow::onPlay() {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
     }
-    m_playback->setFrameAccess(loadFrameAccess(m_context.databasePath(), m_siteId),
+    m_playback->setFrameAccess(frameAccessOf(m_links.catalog, catalog::SiteId{m_siteId}),
                                [this](const QString& origin) { return allowFrameOrigin(origin); });
     m_runNamePick.reset();
     m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
 }
 
 bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
-    // Asked once per site: the answer is kept with the site.
-    const bool allowed =
-        m_context.messages().show(QStringLiteral("本页中有来自其他网站的框架：\n%1\n\n"
-                                                 "允许把资料填入这个框架吗？")
-                                      .arg(origin),
-                                  QStringLiteral("信息："), platform::MessageButtons::YesNo,
-                                  platform::MessageIcon::Question) == platform::MessageAnswer::Yes;
+    // Yes and No are kept with the site (the site editor shows and changes them); a question
+    // dismissed with Cancel, Esc or its close button leaves the frame unfilled for this run
+    // only and is asked again on the next.
+    const platform::MessageAnswer answer = m_context.messages().show(
+        QStringLiteral("本页中有来自其他网站的框架：\n%1\n\n允许把资料填入这个框架吗？\n\n"
+                       "是：允许　否：拒绝　取消：这次不填，下次再问\n"
+                       "（回答可在网站的“设置”中更改）")
+            .arg(origin),
+        QStringLiteral("信息："), platform::MessageButtons::YesNoCancel,
+        platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Yes && answer != platform::MessageAnswer::No)
+        return false;
+    const bool allowed = answer == platform::MessageAnswer::Yes;
     if (m_siteId != kNoSite &&
-        !saveFrameAnswer(m_context.databasePath(), m_siteId, origin, allowed))
+        !m_links.catalog.setFrameAnswer(catalog::SiteId{m_siteId}, origin, allowed))
         m_context.messages().show(QStringLiteral("回答未能保存，下次仍会询问。"));
     return allowed;
 }
@@ -593,16 +661,24 @@ bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
 void WorkbenchWindow::onPlayed(const QList<ActionResult>& results) {
     m_rows->setCursor(m_playback->firstRow());
     setStatus(playbackSummary(results));
-    // The account form offers the alternate name the run typed, so "保存" stores that account.
+    // The account form holds what the run typed, so "保存" stores the account just filled:
+    // the alternate name, and the password as the page holds it (the first password field's;
+    // a second one only repeats it).
+    const auto typed = [](const ActionResult& r) {
+        return r.outcome == ActionResult::Outcome::Filled ||
+               (r.outcome == ActionResult::Outcome::HoldsOther && !r.value.isEmpty());
+    };
+    const auto password = std::find_if(results.begin(), results.end(), [&](const ActionResult& r) {
+        return r.action.type == QLatin1String("password") && typed(r);
+    });
+    if (password != results.end())
+        m_sites->setPassword(password->value);
     const QString userName = QStringLiteral("【用户名】");
-    const bool typed = std::any_of(results.begin(), results.end(), [&](const ActionResult& r) {
+    const bool nameTyped = std::any_of(results.begin(), results.end(), [&](const ActionResult& r) {
         return r.outcome == ActionResult::Outcome::Filled && r.action.value.contains(userName);
     });
-    if (!typed || !m_runNamePick)
-        return;
-    m_playedName = m_links.profile().alternateNames.value(*m_runNamePick);
-    m_playedSiteId = m_siteId;
-    m_sites->chooseUserName(m_playedName);
+    if (nameTyped && m_runNamePick)
+        m_sites->chooseUserName(m_links.profile().alternateNames.value(*m_runNamePick));
 }
 
 int WorkbenchWindow::pickUserName(int count) {
@@ -613,7 +689,36 @@ int WorkbenchWindow::pickUserName(int count) {
 }
 
 void WorkbenchWindow::setStatus(const QString& text) {
-    m_status->setText(text);
+    m_statusText->showReport(text);
+}
+
+bool WorkbenchWindow::takesTabFocus(const QWidget* widget) const {
+    return widget->window() == this && widget->focusProxy() == nullptr &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisibleTo(this) &&
+           widget->isEnabled() && widget != m_browser && !m_browser->isAncestorOf(widget);
+}
+
+bool WorkbenchWindow::focusNextPrevChild(bool next) {
+    QWidget* from = focusWidget();
+    if (from == nullptr)
+        return QDialog::focusNextPrevChild(next);
+    // Within the page, Tab is the page's; from its last element it comes back here.
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == nullptr || w == from)
+            return false;
+        if (takesTabFocus(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+void WorkbenchWindow::toggleFocusIntoPage() {
+    if (m_browser->hasFocus() || m_browser->isAncestorOf(QApplication::focusWidget()))
+        m_address->setFocus(Qt::ShortcutFocusReason);
+    else
+        m_browser->setFocus(Qt::ShortcutFocusReason);
 }
 
 } // namespace workbench

@@ -1,5 +1,7 @@
 #include "lumarc/gui/account_manager/account_manager.h"
+#include "lumarc/gui/site_editor/site_editor.h"
 #include "lumarc/catalog/site_list_model.h"
+#include "lumarc/catalog/site_selection.h"
 #include "lumarc/app/app_context.h"
 #include "lumarc/gui/main_window/main_window.h"
 #include "lumarc/gui/workbench/site_panel.h"
@@ -10,18 +12,21 @@
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -101,6 +106,14 @@ QStringList shownRows(platform::GridControl& grid, bool mainList) {
         // The main list: the name, and the count inside "帐户管理(n)".
         rows << (mainList ? name + grid.cellText(row, 6).mid(4) : name);
     }
+    return rows;
+}
+
+// The rows the list highlights (grid rows).
+QList<int> highlightedRows(platform::GridControl& grid) {
+    QList<int> rows;
+    for (const QModelIndex& index : grid.widget()->selectionModel()->selectedRows())
+        rows << index.row() + 1;
     return rows;
 }
 
@@ -276,6 +289,97 @@ private slots:
         checkMainList();
     }
 
+    // A site selected with the mouse stays selected through whatever the list does next, and
+    // "删除网站" deletes that site, named in the question, or nothing while no row shows it.
+    void deleteActsOnTheSelectedSite_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("deleted"); // empty: nothing may be deleted
+        QTest::newRow("after an add") << "add a site"
+                                      << "站点05";
+        QTest::newRow("after a download") << "download"
+                                          << "站点05";
+        QTest::newRow("after a rename of it") << "rename it"
+                                              << "改名站";
+        QTest::newRow("after a filter that keeps it") << "filter 站点0"
+                                                      << "站点05";
+        QTest::newRow("after a filter that hides it") << "filter 站点1" << "";
+        QTest::newRow("after the filter is cleared again") << "filter 站点1, then clear"
+                                                           << "站点05";
+    }
+    void deleteActsOnTheSelectedSite() {
+        QFETCH(QString, change);
+        QFETCH(QString, deleted);
+        seedFullCatalog();
+        openWindow();
+        auto* remove = m_window->findChild<QPushButton*>(QStringLiteral("删除网站_按钮1"));
+        auto* box = m_window->findChild<QLineEdit*>(QStringLiteral("网站名_编辑框"));
+        const QString chosen = QStringLiteral("站点05");
+        QVERIFY(!remove->isEnabled());
+        testsupport::clickCell(grid(), rowOf(grid(), chosen), 2);
+        QVERIFY(remove->isEnabled());
+        const auto typeFilter = [&](const QString& text) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            if (text.isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                testsupport::typeText(box, text);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->siteList().isFilling(), 10000);
+        };
+
+        if (change == QLatin1String("add a site")) {
+            whenModal([](QWidget* editor) {
+                type(editor, u"网站名称_编辑框", QStringLiteral("新站"));
+                type(editor, u"网站类型_编辑框", QStringLiteral("综合"));
+                type(editor, u"注册地址_编辑框", QStringLiteral("http://new.example/reg"));
+                clickButton(editor, u"按钮1");
+            });
+            clickButton(m_window.get(), u"添加网站_按钮");
+        } else if (change == QLatin1String("download")) {
+            m_server->serve(QStringLiteral("/webapi/webapi.asp"),
+                            record(QStringLiteral("站点03"), QStringLiteral("7名")) + ";" +
+                                record(QStringLiteral("新站甲"), QStringLiteral("8名")) + ";" +
+                                record(QStringLiteral("新站乙"), QStringLiteral("9名")));
+            clickButton(m_window.get(), u"下载网站数据_按钮");
+            auto* sync = m_window->findChild<QLabel*>(QStringLiteral("同步数据_标签"));
+            QTRY_VERIFY_WITH_TIMEOUT(!sync->isVisible(), 30000);
+        } else if (change == QLatin1String("rename it")) {
+            whenModal([](QWidget* editor) {
+                type(editor, u"网站名称_编辑框", QStringLiteral("改名站"));
+                clickButton(editor, u"按钮1");
+            });
+            testsupport::clickCell(grid(), rowOf(grid(), chosen), 1);
+        } else {
+            typeFilter(change.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')));
+            if (change.endsWith(QLatin1String("clear")))
+                typeFilter(QString());
+        }
+
+        // The highlight is on the selected site's row, wherever that is now, or on none.
+        const int row = deleted.isEmpty() ? 0 : rowOf(grid(), deleted);
+        QCOMPARE(highlightedRows(grid()), deleted.isEmpty() ? QList<int>{} : QList<int>{row});
+        QCOMPARE(remove->isEnabled(), !deleted.isEmpty());
+
+        QStringList expected = catalogRows(db());
+        m_messages.clear();
+        QTest::mouseClick(remove, Qt::LeftButton);
+        if (deleted.isEmpty()) {
+            QVERIFY(m_messages.texts().isEmpty());
+        } else {
+            QCOMPARE(m_messages.texts(), QStringList{catalog::deleteSiteQuestion(deleted)});
+            // 站点05 held an account: it went with its site.
+            const auto gone = std::find_if(expected.begin(), expected.end(), [&](const QString& r) {
+                return r.startsWith(deleted + QLatin1Char('('));
+            });
+            QVERIFY(gone != expected.end());
+            expected.erase(gone);
+        }
+        QCOMPARE(catalogRows(db()), expected);
+        // Nothing stays selected after a deletion.
+        QVERIFY(highlightedRows(grid()).isEmpty());
+        QVERIFY(!remove->isEnabled());
+    }
+
     // Tab and Shift+Tab reach and leave each list, the arrows move its row, and Enter does
     // what a click on the row's link does.
     void keyboardReachesLeavesAndUsesEveryList() {
@@ -284,12 +388,38 @@ private slots:
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTableView* view = grid().widget();
-
-        // The list sits before the site-name box below it: Shift+Tab reaches it.
         auto* box = m_window->findChild<QLineEdit*>(QStringLiteral("网站名_编辑框"));
+        auto* workbenchButton = m_window->findChild<QPushButton*>(QStringLiteral("半自动注册_按钮"));
+
+        // Tab visits the controls in reading order: the tab strip, the list and the button
+        // beside it, the bar below; the web panes are passed by.
+        QTabBar* tabs = m_window->findChild<QTabBar*>();
+        tabs->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int step = 0; step < 12 && visited.size() == step; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() != tabs)
+                visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited.join(QLatin1Char(' ')),
+                 QStringLiteral("网站列表 半自动注册_按钮 网站名_编辑框 下载网站数据_按钮 "
+                                "添加网站_按钮"));
+
+        // The list shows that it has the keyboard, with or without a current row.
+        const auto frameMarked = [view] {
+            const QImage shot = view->grab().toImage();
+            return shot.pixelColor(0, shot.height() / 2) ==
+                   view->palette().color(QPalette::Highlight);
+        };
+        QVERIFY(!view->hasFocus());
+        QVERIFY(!frameMarked());
+        // Shift+Tab from the site-name box: the button, then the list.
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(workbenchButton->hasFocus());
+        QTest::keyClick(workbenchButton, Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(view->hasFocus());
+        QVERIFY(frameMarked());
         grid().setActiveCell(1, 1);
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Down);
@@ -317,8 +447,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTRY_VERIFY(view->hasFocus());
         QTest::keyClick(view, Qt::Key_Tab);
-        QVERIFY(box->hasFocus());
-        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(workbenchButton->hasFocus());
+        QTest::keyClick(workbenchButton, Qt::Key_Backtab, Qt::ShiftModifier);
         QVERIFY(view->hasFocus());
 
         // The workbench's list: Enter chooses the row's site.

@@ -5,6 +5,7 @@
 #include "lumarc/store/database.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
+#include "platform/status_text.h"
 #include "platform/tab_control.h"
 #include "platform/web_pane.h"
 #include "tests/support/db_lock.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -370,12 +372,25 @@ private slots:
         QCOMPARE(m_window->statusText(), QStringLiteral("保存成功！"));
     }
 
+    // The report of a save shows until the next action, or a few seconds.
     void savingTheProfileReportsInStatusBar() {
         openWindow();
-        find<platform::TabControl>(u"选择夹1")->setCurrentIndex(1);
+        auto* tabs = find<platform::TabControl>(u"选择夹1");
+        const auto clickTab = [tabs](int index) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(index).center());
+        };
+        clickTab(1);
         find<QLineEdit>(u"公司名称_编辑框")->setText(QStringLiteral("诺万贸易"));
-        find<QPushButton>(u"保存企业资料_按钮")->click();
+        QTest::mouseClick(find<QPushButton>(u"保存企业资料_按钮"), Qt::LeftButton);
         QCOMPARE(m_window->statusText(), QStringLiteral("保存成功！"));
+        clickTab(0);
+        QCOMPARE(m_window->statusText(), QString());
+        clickTab(1);
+        QTest::mouseClick(find<QPushButton>(u"保存企业资料_按钮"), Qt::LeftButton);
+        QCOMPARE(m_window->statusText(), QStringLiteral("保存成功！"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->statusText(), QString(),
+                                  platform::StatusText::kReportMs + 5000);
 
         QFile::remove(m_dir->databasePath());
         find<QPushButton>(u"保存企业资料_按钮")->click();

@@ -1,3 +1,4 @@
+#include "lumarc/gui/site_editor/frame_permissions_dialog.h"
 #include "lumarc/catalog/site_catalog.h"
 #include "lumarc/gui/site_editor/site_editor.h"
 #include "lumarc/catalog/site_list_model.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -35,7 +38,10 @@ namespace {
 const QString kNameBox = QStringLiteral("网站名称_编辑框");
 const QString kTypeBox = QStringLiteral("网站类型_编辑框");
 const QString kAddressBox = QStringLiteral("注册地址_编辑框");
-const QString kDeleteQuestion = QStringLiteral("删除网站，将同时删除此网站所有帐户，是否删除？");
+// The question names the site that goes.
+QString deleteQuestion(const QString& name) {
+    return QStringLiteral("删除网站「") + name + QStringLiteral("」，将同时删除此网站所有帐户，是否删除？");
+}
 
 // Rows of a query as "a|b|c" lines, read with a raw handle so the test sees what the file
 // holds, not what the program's own layer reads back.
@@ -72,6 +78,10 @@ QStringList sites(const QString& path) {
 
 QStringList accountRows(const QString& path) {
     return rowsOf(path, "select 用户名, 网站id from 用户表 order by 用户id");
+}
+
+QStringList frameRows(const QString& path) {
+    return rowsOf(path, "select 网站id, 来源, 允许 from 框架来源表 order by 网站id, 来源");
 }
 
 // A program directory with dat.db and a context whose message boxes answer from a script.
@@ -177,9 +187,12 @@ private slots:
     void editOfVanishedSiteFails();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
-    void deleteRowWithoutSiteRemovesOnlyTheRow();
+    void deleteWithoutSiteAsksNothing();
     void deleteIsAllOrNothing_data();
     void deleteIsAllOrNothing();
+    void frameAnswersInAnOlderDatabase();
+    void framePermissionsFromTheEditor();
+    void framePermissionsChangedAndForgotten();
     void screenshots();
 };
 
@@ -482,14 +495,17 @@ void TestSiteEditor::editOfVanishedSiteFails() {
 void TestSiteEditor::deleteAsksFirst_data() {
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("yes") << MessageAnswer::Yes << true;
-    QTest::newRow("no") << MessageAnswer::No << false;
-    QTest::newRow("cancel") << MessageAnswer::Cancel << false;
+    QTest::addColumn<bool>("frameTable"); // false: a database made before 框架来源表
+    QTest::newRow("yes") << MessageAnswer::Yes << true << true;
+    QTest::newRow("yes, database without the frame table") << MessageAnswer::Yes << true << false;
+    QTest::newRow("no") << MessageAnswer::No << false << true;
+    QTest::newRow("cancel") << MessageAnswer::Cancel << false << true;
 }
 
 void TestSiteEditor::deleteAsksFirst() {
     QFETCH(MessageAnswer, answer);
     QFETCH(bool, deleted);
+    QFETCH(bool, frameTable);
 
     Fixture f;
     const QStringList ids = f.seedSites({QStringLiteral("阿里巴巴"), QStringLiteral("慧聪网")});
@@ -497,18 +513,27 @@ void TestSiteEditor::deleteAsksFirst() {
     QVERIFY(testsupport::runSql(
         f.db(), u"insert into 用户表(用户名,密码,网站id) values('a1','p','" + ids[0] +
                     u"'),('a2','p'," + ids[0] + u"),('h1','p'," + ids[1] + u")"));
+    // Both sites' answers for frames of other sites; only the deleted site's go with it.
+    QVERIFY(testsupport::runSql(
+        f.db(), frameTable ? u"insert into 框架来源表(网站id,来源,允许) values(" + ids[0] +
+                                 u",'http://ad.example',0),(" + ids[0] +
+                                 u",'http://pay.example',1),(" + ids[1] +
+                                 u",'http://ad.example',1)"
+                           : QStringLiteral("drop table 框架来源表")));
     const QStringList sitesBefore = sites(f.db());
     const QStringList accountsBefore = accountRows(f.db());
+    const QStringList framesBefore = frameRows(f.db());
 
     catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
     QVERIFY(list.refresh());
     QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     f.messages.queueAnswer(answer);
-    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)), deleted);
+    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), list.siteNameAt(1)),
+             deleted);
 
     QCOMPARE(f.messages.shown().size(), size_t(1));
     const platform::MessageRecord& asked = f.messages.shown().front();
-    QCOMPARE(asked.text, kDeleteQuestion);
+    QCOMPARE(asked.text, deleteQuestion(QStringLiteral("阿里巴巴")));
     QCOMPARE(asked.caption, QStringLiteral("信息："));
     QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
     QCOMPARE(asked.icon, MessageIcon::Information);
@@ -516,26 +541,29 @@ void TestSiteEditor::deleteAsksFirst() {
     if (deleted) {
         QCOMPARE(sites(f.db()), QStringList{QStringLiteral("2|慧聪网|综合|http://1.example/reg")});
         QCOMPARE(accountRows(f.db()), QStringList{u"h1|" + ids[1]});
+        QCOMPARE(frameRows(f.db()), frameTable ? QStringList{ids[1] + u"|http://ad.example|1"}
+                                               : QStringList{QStringLiteral("<bad query>")});
         // The list follows the catalog at once.
         QCOMPARE(names(list), QStringList{QStringLiteral("慧聪网")});
         QCOMPARE(list.siteIdAt(0).value, ids[1].toLongLong());
     } else {
         QCOMPARE(sites(f.db()), sitesBefore);
         QCOMPARE(accountRows(f.db()), accountsBefore);
+        QCOMPARE(frameRows(f.db()), framesBefore);
         QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     }
 }
 
-void TestSiteEditor::deleteRowWithoutSiteRemovesOnlyTheRow() {
+void TestSiteEditor::deleteWithoutSiteAsksNothing() {
     Fixture f;
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
     QVERIFY(
         testsupport::runSql(f.db(), u"insert into 用户表(用户名,网站id) values('a1'," + id + u")"));
     catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
     QVERIFY(list.refresh());
-    // An empty row below the sites: no site to delete, yet the question comes first.
-    QVERIFY(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1)));
-    QCOMPARE(f.messages.texts(), QStringList{kDeleteQuestion});
+    // An empty row below the sites: no site to delete, nothing to ask about.
+    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), QString()));
+    QVERIFY(f.messages.texts().isEmpty());
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     QCOMPARE(sites(f.db()).size(), 1);
     QCOMPARE(accountRows(f.db()).size(), 1);
@@ -544,6 +572,7 @@ void TestSiteEditor::deleteRowWithoutSiteRemovesOnlyTheRow() {
 void TestSiteEditor::deleteIsAllOrNothing_data() {
     QTest::addColumn<QString>("breakage");
     QTest::newRow("accounts table gone") << QStringLiteral("no accounts table");
+    QTest::newRow("frame answers cannot be deleted") << QStringLiteral("frame answers kept");
     QTest::newRow("database locked") << QStringLiteral("locked");
     QTest::newRow("database missing") << QStringLiteral("missing");
 }
@@ -555,6 +584,8 @@ void TestSiteEditor::deleteIsAllOrNothing() {
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
     QVERIFY(
         testsupport::runSql(f.db(), u"insert into 用户表(用户名,网站id) values('a1'," + id + u")"));
+    QVERIFY(testsupport::runSql(
+        f.db(), u"insert into 框架来源表(网站id,来源,允许) values(" + id + u",'http://ad.example',1)"));
     catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
     QVERIFY(list.refresh());
 
@@ -565,6 +596,11 @@ void TestSiteEditor::deleteIsAllOrNothing() {
         // The site delete succeeds, the accounts delete fails: neither may stay.
         QVERIFY(
             testsupport::runSql(f.db(), QStringLiteral("alter table 用户表 rename to 旧用户表")));
+    } else if (breakage == u"frame answers kept") {
+        // The site and its accounts go, the answers cannot: none of them may go.
+        QVERIFY(testsupport::runSql(
+            f.db(), QStringLiteral("create trigger keep before delete on 框架来源表 "
+                                   "begin select raise(abort, 'kept'); end")));
     } else if (breakage == u"locked") {
         QVERIFY(other.open(f.db()));
         otherWrite = std::make_unique<store::Transaction>(other);
@@ -573,21 +609,152 @@ void TestSiteEditor::deleteIsAllOrNothing() {
         QVERIFY(QFile::remove(f.db()));
     }
 
-    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0)));
+    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0), list.siteNameAt(0)));
     otherWrite.reset();
     other.close();
 
-    QCOMPARE(f.messages.texts(), QStringList({kDeleteQuestion, QStringLiteral("删除失败！")}));
+    QCOMPARE(f.messages.texts(), QStringList({deleteQuestion(QStringLiteral("阿里巴巴")),
+                                              QStringLiteral("删除失败！")}));
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     if (breakage == u"missing") {
         QVERIFY(!QFile::exists(f.db()));
     } else {
         QCOMPARE(sites(f.db()),
                  QStringList{QStringLiteral("1|阿里巴巴|综合|http://0.example/reg")});
-        const char* accountsSql = breakage == u"locked" ? "select 用户名, 网站id from 用户表"
-                                                        : "select 用户名, 网站id from 旧用户表";
+        const char* accountsSql = breakage == u"no accounts table"
+                                      ? "select 用户名, 网站id from 旧用户表"
+                                      : "select 用户名, 网站id from 用户表";
         QCOMPARE(rowsOf(f.db(), accountsSql), QStringList{u"a1|" + id});
+        QCOMPARE(frameRows(f.db()), QStringList{id + u"|http://ad.example|1"});
     }
+}
+
+// A database made before 框架来源表 has no answers and takes the first one; an answer is
+// kept only for a site that exists, so none outlives its site.
+void TestSiteEditor::frameAnswersInAnOlderDatabase() {
+    Fixture f;
+    const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
+    const catalog::SiteId site{id.toLongLong()};
+    QVERIFY(testsupport::runSql(f.db(), QStringLiteral("drop table 框架来源表")));
+    QVERIFY(f.catalog->frameAnswers(site));
+    QVERIFY(f.catalog->frameAnswers(site)->empty());
+    QVERIFY(f.catalog->forgetFrameAnswer(site, QStringLiteral("http://ad.example")));
+
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("http://ad.example"), true));
+    QVERIFY(!f.catalog->setFrameAnswer(catalog::SiteId{site.value + 1},
+                                       QStringLiteral("http://ad.example"), true));
+    QCOMPARE(frameRows(f.db()), QStringList{id + u"|http://ad.example|1"});
+    QCOMPARE(f.catalog->frameAnswers(site).value(),
+             (std::vector<catalog::SiteCatalog::FrameAnswer>{{"http://ad.example", true}}));
+}
+
+// "框架权限…" in mode Edit opens the frame answers of the edited site; a new site has none.
+void TestSiteEditor::framePermissionsFromTheEditor() {
+    Fixture f;
+    const QStringList ids = f.seedSites({QStringLiteral("阿里巴巴"), QStringLiteral("慧聪网")});
+    QVERIFY(f.catalog->setFrameAnswer(catalog::SiteId{ids[1].toLongLong()},
+                                      QStringLiteral("http://ad.example"), false));
+    QVERIFY(f.editor(SiteEditorMode::Add)->findChild<QPushButton*>(
+                QStringLiteral("框架权限_按钮")) == nullptr);
+
+    auto editor = f.editor(SiteEditorMode::Edit, ids[1]);
+    auto* button = editor->findChild<QPushButton*>(QStringLiteral("框架权限_按钮"));
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->parentWidget()->objectName(), QStringLiteral("分组框1"));
+    QVERIFY(button->isVisible());
+    QStringList seen;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog =
+            qobject_cast<catalog::FramePermissionsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll.stop();
+        auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("框架来源_列表"));
+        seen << dialog->windowTitle()
+             << dialog->findChild<QLabel*>(QStringLiteral("说明_标签"))->text();
+        for (int row = 0; list != nullptr && row < list->rowCount(); ++row)
+            seen << list->item(row, 0)->text() + u'|' + list->item(row, 1)->text();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(seen, (QStringList{QStringLiteral("框架权限："),
+                                QStringLiteral("「慧聪网」页面中其他网站的框架，是否允许填入资料："),
+                                QStringLiteral("http://ad.example|拒绝")}));
+    QVERIFY(editor->isVisible()); // the editor stays open behind it
+}
+
+// Each answer shown, changed and forgotten with the mouse; the buttons act on the chosen
+// origin only, and a write that fails says so and changes nothing.
+void TestSiteEditor::framePermissionsChangedAndForgotten() {
+    Fixture f;
+    const QStringList ids = f.seedSites({QStringLiteral("阿里巴巴"), QStringLiteral("慧聪网")});
+    const catalog::SiteId site{ids[0].toLongLong()};
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("http://b.example:8080"), false));
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("http://a.example"), true));
+    QVERIFY(f.catalog->setFrameAnswer(catalog::SiteId{ids[1].toLongLong()},
+                                      QStringLiteral("http://a.example"), false));
+
+    catalog::FramePermissionsDialog dialog(f.context, *f.catalog, site, QStringLiteral("阿里巴巴"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("框架来源_列表"));
+    auto button = [&](const char16_t* name) {
+        return dialog.findChild<QPushButton*>(QString::fromUtf16(name));
+    };
+    auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < list->rowCount(); ++row)
+            rows << list->item(row, 0)->text() + u'|' + list->item(row, 1)->text();
+        return rows;
+    };
+    auto clickRow = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 0)).center());
+    };
+    QCOMPARE(shown(), (QStringList{"http://a.example|允许", "http://b.example:8080|拒绝"}));
+    // Nothing chosen, nothing to act on.
+    QVERIFY(!button(u"允许_按钮")->isEnabled());
+    QVERIFY(!button(u"忘记_按钮")->isEnabled());
+
+    clickRow(1);
+    QCOMPARE(dialog.selectedOrigin(), QStringLiteral("http://b.example:8080"));
+    QTest::mouseClick(button(u"允许_按钮"), Qt::LeftButton);
+    QCOMPARE(shown(), (QStringList{"http://a.example|允许", "http://b.example:8080|允许"}));
+    QCOMPARE(frameRows(f.db()), (QStringList{ids[0] + u"|http://a.example|1",
+                                             ids[0] + u"|http://b.example:8080|1",
+                                             ids[1] + u"|http://a.example|0"}));
+    // The choice stays on the same origin after the list is read again.
+    QCOMPARE(dialog.selectedOrigin(), QStringLiteral("http://b.example:8080"));
+
+    clickRow(0);
+    QTest::mouseClick(button(u"拒绝_按钮"), Qt::LeftButton);
+    QCOMPARE(shown(), (QStringList{"http://a.example|拒绝", "http://b.example:8080|允许"}));
+    QTest::mouseClick(button(u"忘记_按钮"), Qt::LeftButton);
+    QCOMPARE(shown(), QStringList{"http://b.example:8080|允许"});
+    QCOMPARE(frameRows(f.db()), (QStringList{ids[0] + u"|http://b.example:8080|1",
+                                             ids[1] + u"|http://a.example|0"}));
+    QVERIFY(dialog.selectedOrigin().isEmpty());
+    QVERIFY(!button(u"拒绝_按钮")->isEnabled());
+
+    // Another program holds the file: "修改失败！", the answer stays as stored and shown.
+    clickRow(0);
+    {
+        store::DbConnection other;
+        QVERIFY(other.open(f.db()));
+        store::Transaction write(other);
+        QVERIFY(write.isActive());
+        QTest::mouseClick(button(u"拒绝_按钮"), Qt::LeftButton);
+    }
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("修改失败！")});
+    QCOMPARE(shown(), QStringList{"http://b.example:8080|允许"});
+    QCOMPARE(frameRows(f.db()), (QStringList{ids[0] + u"|http://b.example:8080|1",
+                                             ids[1] + u"|http://a.example|0"}));
+
+    QTest::mouseClick(button(u"关闭_按钮"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestSiteEditor::screenshots() {
@@ -610,6 +777,15 @@ void TestSiteEditor::screenshots() {
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         QVERIFY(editor->grab().save(folder + u'/' + QString::fromLatin1(shot.file)));
     }
+
+    const catalog::SiteId site{id.toLongLong()};
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("https://ad.example.net"), false));
+    QVERIFY(f.catalog->setFrameAnswer(site, QStringLiteral("https://pay.alipay.com"), true));
+    catalog::FramePermissionsDialog frames(f.context, *f.catalog, site,
+                                           QStringLiteral("阿里巴巴中文站"));
+    frames.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frames));
+    QVERIFY(frames.grab().save(folder + QStringLiteral("/frame_permissions.png")));
 }
 
 int main(int argc, char** argv) {

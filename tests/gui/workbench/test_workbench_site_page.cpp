@@ -10,6 +10,7 @@
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/typing.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -177,6 +178,9 @@ private slots:
         QCOMPARE(eval("[username.value, contact.value]").toStringList(),
                  (QStringList{"hdtrade2", "hdtrade2"}));
         QCOMPARE(chosenName(), QStringLiteral("hdtrade2"));
+        // The script types no password: the one typed on the page is typed into the form.
+        testsupport::typeText(m_window->findChild<QLineEdit*>(QStringLiteral("密码_编辑框")),
+                              QStringLiteral("Pw12345"));
         click(QStringLiteral("保存帐户_按钮"));
         QCOMPARE(m_messages.texts(), QStringList{"新增帐户成功！"});
         QCOMPARE(storedAccounts(db()), QStringList{QStringLiteral("hdtrade2|%1").arg(siteA)});

@@ -1,4 +1,7 @@
 #include "lumarc/catalog/site_catalog.h"
+#include "lumarc/catalog/site_data_download.h"
+#include "lumarc/catalog/site_list_model.h"
+#include "lumarc/catalog/site_selection.h"
 #include "lumarc/app/app_context.h"
 #include "lumarc/gui/profile_page/profile_page.h"
 #include "lumarc/gui/main_window/main_window.h"
@@ -6,12 +9,14 @@
 #include "lumarc/engine/playback.h"
 #include "lumarc/gui/workbench/site_panel.h"
 #include "lumarc/gui/workbench/workbench_window.h"
-#include "tests/engine/page_fixture.h"
+#include "page_fixture.h"
+#include "platform/gbk_codec.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 #include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -58,6 +64,14 @@ QStringList queryRows(const QString& path, const QString& sql) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return rows;
+}
+
+// One record of the web service's site data: name|type|rank|pages|address|Base64 script.
+QByteArray siteRecord(const QString& name) {
+    return platform::gbk::encode(name + QStringLiteral("|综合|1名|约1条|http://") + name +
+                                 QStringLiteral(".example/reg|")) +
+           platform::gbk::encode(QStringLiteral("<name='u' type='text' value='x'/>\r\n"))
+               .toBase64();
 }
 
 QString sqlText(const QString& text) {
@@ -117,6 +131,18 @@ class TestWorkbenchSites : public QObject {
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
     }
     QString status() const { return m_window->statusText(); }
+    // The grid rows the list highlights.
+    QList<int> highlightedRows() {
+        QList<int> rows;
+        for (const QModelIndex& index : grid().widget()->selectionModel()->selectedRows())
+            rows << index.row() + 1;
+        return rows;
+    }
+    QString storedScript(int site) const {
+        return queryRows(db(), QStringLiteral("select 注册配置脚本 from 网站表 where 网站id=%1")
+                                   .arg(site))
+            .value(0);
+    }
     QString currentSiteLabel() const { return find<QLabel>(QStringLiteral("标签7"))->text(); }
 
     // The column-1 texts of the rows that hold a site.
@@ -307,6 +333,253 @@ private slots:
         QCOMPARE(m_window->actionRows().count(), 2);
     }
 
+    // The chosen site stays highlighted whatever the list does, and "下一个" goes on from it
+    // as the list shows it now.
+    void chosenSiteStaysHighlighted_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"add a site", "download", "filter it out, then clear",
+                                   "rename it", "save an account"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void chosenSiteStaysHighlighted() {
+        QFETCH(QString, change);
+        for (int i = 1; i <= 12; ++i)
+            addSite(QStringLiteral("site%1").arg(i, 2, 10, QLatin1Char('0')));
+        open();
+        QCOMPARE(grid().cellText(10, 1), QStringLiteral("site03(0)"));
+        testsupport::doubleClickCell(grid(), 10, 1);
+        QCOMPARE(m_window->currentSiteId(), 3);
+        auto* search = find<QLineEdit>(QStringLiteral("站名_编辑框"));
+
+        if (change == QLatin1String("add a site")) {
+            onNextDialog([](QDialog* editor) {
+                editor->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))->setText("新站");
+                editor->findChild<QLineEdit*>(QStringLiteral("网站类型_编辑框"))->setText("综合");
+                editor->findChild<QLineEdit*>(QStringLiteral("注册地址_编辑框"))
+                    ->setText("http://new.example/reg");
+                editor->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+            });
+            click(QStringLiteral("添网站_按钮"));
+            QCOMPARE(grid().cellText(1, 1), QStringLiteral("新站(0)"));
+        } else if (change == QLatin1String("download")) {
+            // The main window's download, into the catalog the workbench lists.
+            m_pages->server().serve(QStringLiteral("/webapi/webapi.asp"),
+                                    siteRecord(QStringLiteral("site05")) + ";" +
+                                        siteRecord(QStringLiteral("新站甲")) + ";" +
+                                        siteRecord(QStringLiteral("新站乙")));
+            catalog::SiteDataDownload download(*m_context, *m_catalog);
+            QSignalSpy done(&download, &catalog::SiteDataDownload::finished);
+            download.run();
+            QVERIFY(done.wait(30000));
+            QCOMPARE(grid().cellText(1, 1), QStringLiteral("新站乙(0)"));
+        } else if (change.startsWith(QLatin1String("filter"))) {
+            QTest::keyClicks(search, QStringLiteral("site1"));
+            QTRY_COMPARE_WITH_TIMEOUT(siteRows(),
+                                      (QStringList{"site10(0)", "site11(0)", "site12(0)"}), 5000);
+            QTRY_VERIFY(!m_window->sites().list().isFilling());
+            QCOMPARE(highlightedRows(), QList<int>{});
+            QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：site03"));
+            QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(search, Qt::Key_Backspace);
+            QTRY_COMPARE_WITH_TIMEOUT(siteRows().size(), 12, 10000);
+            QTRY_VERIFY(!m_window->sites().list().isFilling());
+        } else if (change == QLatin1String("rename it")) {
+            onNextDialog([](QDialog* editor) {
+                editor->findChild<QLineEdit*>(QStringLiteral("网站名称_编辑框"))->setText("改名站");
+                editor->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+            });
+            testsupport::clickCell(grid(), 10, 2);
+        } else {
+            find<QComboBox>(QStringLiteral("用户名_组合框"))->setCurrentIndex(0);
+            testsupport::typeText(find<QLineEdit>(QStringLiteral("密码_编辑框")), QStringLiteral("pw"));
+            click(QStringLiteral("保存帐户_按钮"));
+            QCOMPARE(m_messages.texts(), QStringList{"新增帐户成功！"});
+        }
+
+        const int row = m_window->sites().list().rowOfSite(catalog::SiteId{3}) + 1;
+        QVERIFY(row > 0);
+        QCOMPARE(highlightedRows(), QList<int>{row});
+        QCOMPARE(m_window->sites().siteAt(row)->id, catalog::SiteId{3});
+        QCOMPARE(m_window->currentSiteId(), 3);
+        click(QStringLiteral("下一个_按钮"));
+        QCOMPARE(m_window->currentSiteId(), 2);
+        QCOMPARE(highlightedRows(), QList<int>{row + 1});
+        click(QStringLiteral("上一个_按钮"));
+        QCOMPARE(m_window->currentSiteId(), 3);
+        QCOMPARE(highlightedRows(), QList<int>{row});
+    }
+
+    // A script edited in the list is never dropped unasked: leaving its site (another site,
+    // a step, closing, the same site again) asks to save, and the answer decides what
+    // dat.db holds; nothing asks while nothing changed.
+    void scriptEditsAskBeforeLeaving_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("answer"); // "" when no question may come
+        const char* leaves[] = {"double-click another site", "下一个", "close", "the same again"};
+        for (const char* leave : leaves)
+            for (const char* answer : {"保存", "不保存", "取消"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(leave, answer)))
+                    << leave << "delete a row" << answer;
+        QTest::newRow("a pause added, kept") << "下一个"
+                                             << "insert a pause"
+                                             << "保存";
+        QTest::newRow("unchanged, another site") << "double-click another site"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("unchanged, close") << "close"
+                                          << ""
+                                          << "";
+        QTest::newRow("saved with 保存配置, close") << "close"
+                                                    << "delete a row, 保存配置"
+                                                    << "";
+    }
+    void scriptEditsAskBeforeLeaving() {
+        QFETCH(QString, leave);
+        QFETCH(QString, edit);
+        QFETCH(QString, answer);
+        const QStringList three{"<name='username' type='text' value='【用户名】'/>",
+                                "<name='pwd' type='password' value='【密码】'/>",
+                                "<name='company' type='text' value='【公司名称】'/>"};
+        const QString threeText = three.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        const int other = addSite(QStringLiteral("乙"));
+        const int site = addSite(QStringLiteral("甲"), QStringLiteral("register.html"), threeText);
+        open();
+        testsupport::doubleClickCell(grid(), 1, 1);
+        QCOMPARE(m_window->currentSiteId(), site);
+        QVERIFY(waitForPage(QStringLiteral("/register.html")));
+
+        auto* list = find<QTableWidget>(QStringLiteral("高级表格1"));
+        QStringList edited = three;
+        if (edit.startsWith(QLatin1String("delete a row"))) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1, 1)).center());
+            click(QStringLiteral("删除动作_按钮"));
+            edited.removeAt(1);
+        } else if (edit == QLatin1String("insert a pause")) {
+            click(QStringLiteral("加延时_按钮"));
+            edited << QStringLiteral("<name='延时' type='delay' value='1'/>");
+        }
+        if (edit.endsWith(QStringLiteral("保存配置")))
+            click(QStringLiteral("保存配置_按钮"));
+        QCOMPARE(m_window->actionRows().lines(), edited);
+        const QString editedText = edited.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+
+        m_messages.clear();
+        if (answer == QStringLiteral("保存"))
+            m_messages.queueAnswer(platform::MessageAnswer::Save);
+        else if (answer == QStringLiteral("不保存"))
+            m_messages.queueAnswer(platform::MessageAnswer::Discard);
+        else if (answer == QStringLiteral("取消"))
+            m_messages.queueAnswer(platform::MessageAnswer::Cancel);
+        if (leave == QLatin1String("double-click another site"))
+            testsupport::doubleClickCell(grid(), 2, 1);
+        else if (leave == QStringLiteral("下一个"))
+            click(QStringLiteral("下一个_按钮"));
+        else if (leave == QLatin1String("close"))
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        else
+            testsupport::doubleClickCell(grid(), 1, 1);
+
+        if (answer.isEmpty()) {
+            QCOMPARE(m_messages.texts(), QStringList{});
+        } else {
+            QCOMPARE(m_messages.texts(), QStringList{"保存对「甲」脚本的修改？"});
+            QCOMPARE(m_messages.shown().front().buttons,
+                     platform::MessageButtons::SaveDiscardCancel);
+        }
+        // dat.db holds exactly what was saved.
+        const bool saved = answer == QStringLiteral("保存") || edit.endsWith(QStringLiteral("保存配置"));
+        QCOMPARE(storedScript(site), saved ? editedText : threeText);
+        QCOMPARE(storedScript(other), QString());
+
+        if (answer == QStringLiteral("取消")) {
+            // Nothing left: the site, its edited rows, its highlight, the open window.
+            QVERIFY(m_window->isVisible());
+            QCOMPARE(m_window->currentSiteId(), site);
+            QCOMPARE(m_window->actionRows().lines(), edited);
+            QCOMPARE(highlightedRows(), QList<int>{1});
+            QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：甲"));
+        } else if (leave == QLatin1String("close")) {
+            QVERIFY(!m_window->isVisible());
+        } else if (leave == QLatin1String("the same again")) {
+            QCOMPARE(m_window->currentSiteId(), site);
+            QCOMPARE(m_window->actionRows().lines(), saved ? edited : three);
+        } else {
+            QCOMPARE(m_window->currentSiteId(), other);
+            QCOMPARE(m_window->actionRows().count(), 0);
+            QCOMPARE(highlightedRows(), QList<int>{2});
+        }
+    }
+
+    // The account form holds the account the run filled in: the name and the password the
+    // page received (a password typed for another site never goes with it); a password typed
+    // afterwards wins; another site clears both.
+    void savesTheAccountThatWasFilled_data() {
+        QTest::addColumn<QString>("passwordAction"); // the value of the script's password line
+        QTest::addColumn<QString>("received");       // what the page holds afterwards
+        QTest::newRow("the profile's password") << "【密码】"
+                                                << "Pw12345";
+        QTest::newRow("a password of the script's own") << "Site-0nly"
+                                                        << "Site-0nly";
+        QTest::newRow("cut by the field's limit") << "【密码】x9"
+                                                  << "Pw123";
+    }
+    void savesTheAccountThatWasFilled() {
+        QFETCH(QString, passwordAction);
+        QFETCH(QString, received);
+        const QString script =
+            QStringLiteral("<name='username' type='text' value='【用户名】'/>\r\n"
+                           "<name='pwd' type='password' value='%1'/>\r\n")
+                .arg(passwordAction);
+        const int b = addSite(QStringLiteral("乙"), QStringLiteral("register.html"), script);
+        const int a = addSite(QStringLiteral("甲"));
+        open();
+        auto* names = find<QComboBox>(QStringLiteral("用户名_组合框"));
+        auto* password = find<QLineEdit>(QStringLiteral("密码_编辑框"));
+
+        // Site 甲 by hand: a name chosen and a password typed.
+        testsupport::doubleClickCell(grid(), 1, 1);
+        QCOMPARE(m_window->currentSiteId(), a);
+        names->setCurrentIndex(1);
+        password->selectAll();
+        testsupport::typeText(password, QStringLiteral("密码一二三"));
+        click(QStringLiteral("保存帐户_按钮"));
+
+        // Site 乙: another site clears the form; the run fills it.
+        testsupport::doubleClickCell(grid(), 2, 1);
+        QCOMPARE(m_window->currentSiteId(), b);
+        QCOMPARE(names->currentText(), QString());
+        QCOMPARE(password->text(), QString());
+        QVERIFY(waitForPage(QStringLiteral("/register.html")));
+        // A page that keeps five characters of whatever is typed.
+        if (received == QLatin1String("Pw123"))
+            eval(QStringLiteral("document.getElementById('pwd').addEventListener('input',"
+                                " e => { e.target.value = e.target.value.slice(0, 5); })"));
+        QSignalSpy played(&m_window->playback(), &Playback::finished);
+        click(QStringLiteral("注册帐户_按钮"));
+        QVERIFY(played.wait(15000));
+        QCOMPARE(eval(QStringLiteral("document.getElementById('pwd').value")).toString(), received);
+        QCOMPARE(names->currentText(), QStringLiteral("hdtrade"));
+        QCOMPARE(password->text(), received);
+        click(QStringLiteral("保存帐户_按钮"));
+        QCOMPARE(queryRows(db(), QStringLiteral("select 用户名,密码,网站id from 用户表 order by 用户id")),
+                 (QStringList{QStringLiteral("hdtrade2|密码一二三|%1").arg(a),
+                              QStringLiteral("hdtrade|%1|%2").arg(received).arg(b)}));
+
+        // Typed by hand after the run: the typed one is stored.
+        names->setCurrentIndex(1);
+        password->selectAll();
+        testsupport::typeText(password, QStringLiteral("改过的"));
+        click(QStringLiteral("保存帐户_按钮"));
+        QCOMPARE(queryRows(db(), QStringLiteral("select 密码 from 用户表 where 用户名='hdtrade2' "
+                                                "and 网站id=%1")
+                                     .arg(b)),
+                 QStringList{"改过的"});
+        QCOMPARE(m_messages.texts(),
+                 (QStringList{"新增帐户成功！", "新增帐户成功！", "新增帐户成功！"}));
+    }
+
     // The refusals of "保存", "注册帐户" and "管理", and the account form as it opens.
     void accountFormRefusals() {
         addSite(QStringLiteral("甲"));
@@ -347,6 +620,10 @@ private slots:
         testsupport::doubleClickCell(grid(), 1, 1);
         auto* names = find<QComboBox>(QStringLiteral("用户名_组合框"));
         names->setCurrentIndex(1);
+        // Choosing a site empties the password: only what was filled in goes with it.
+        auto* password = find<QLineEdit>(QStringLiteral("密码_编辑框"));
+        QCOMPARE(password->text(), QString());
+        testsupport::typeText(password, QStringLiteral("Pw12345"));
         click(QStringLiteral("保存帐户_按钮"));
         click(QStringLiteral("保存帐户_按钮"));
         names->setCurrentIndex(0);

@@ -4,13 +4,15 @@
 #include "lumarc/gui/main_window/main_window.h"
 #include "lumarc/gui/workbench/action_list_view.h"
 #include "lumarc/script/action_rows.h"
-#include "lumarc/engine/frame_access.h"
 #include "lumarc/engine/playback.h"
 #include "lumarc/gui/workbench/probe_icon.h"
 #include "lumarc/engine/probe_session.h"
+#include "lumarc/gui/workbench/site_panel.h"
 #include "lumarc/gui/workbench/workbench_window.h"
-#include "tests/engine/page_fixture.h"
+#include "page_fixture.h"
 #include "platform/message_box.h"
+#include "platform/grid_control.h"
+#include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
 
 #include <QApplication>
@@ -34,6 +36,8 @@
 #include <climits>
 
 using namespace workbench;
+
+Q_DECLARE_METATYPE(platform::MessageAnswer)
 
 namespace {
 
@@ -438,41 +442,53 @@ private slots:
     }
 
     // A frame of another site is filled only once the user allowed its origin for the site;
-    // the answer is kept with the site and asked once.
+    // a yes or no is kept with the site and asked once, a dismissed question asked again.
     void asksBeforeFillingAFrameOfAnotherSite_data() {
         QTest::addColumn<int>("siteId");
-        QTest::addColumn<bool>("allow");
+        QTest::addColumn<platform::MessageAnswer>("answer");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("allowed") << 40 << true << "填表完成：2 项已填，0 项未找到";
-        QTest::newRow("refused") << 41 << false << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
+        QTest::newRow("allowed") << 40 << platform::MessageAnswer::Yes
+                                 << "填表完成：2 项已填，0 项未找到";
+        QTest::newRow("refused") << 41 << platform::MessageAnswer::No
+                                 << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
+        QTest::newRow("dismissed") << 42 << platform::MessageAnswer::Cancel
+                                   << "填表完成：1 项已填，0 项未找到，1 项框架未允许";
     }
     void asksBeforeFillingAFrameOfAnotherSite() {
         QFETCH(int, siteId);
-        QFETCH(bool, allow);
+        QFETCH(platform::MessageAnswer, answer);
         QFETCH(QString, summary);
+        QVERIFY(testsupport::runSql(
+            m_context.databasePath(),
+            QStringLiteral("insert or ignore into 网站表(网站id,网站名称,网站类型,网站注册地址) "
+                           "values(%1,'框架%1','综合','http://a/');")
+                .arg(siteId)));
         loadPage(QStringLiteral("frames/othersite.html"));
         m_window->setCurrentSiteId(siteId);
         m_window->actionRows().replaceAll(
             {QStringLiteral("<name='user' type='text' value='u'/>"),
              QStringLiteral("<name='email' type='text' value='【公司名称】'/>")});
         const QString origin = QStringLiteral("http://localhost:%1").arg(m_pages->server().port());
+        const bool dismissed = answer == platform::MessageAnswer::Cancel;
         for (int run = 0; run < 2; ++run) {
             m_messages.clear();
-            if (run == 0)
-                m_messages.queueAnswer(allow ? platform::MessageAnswer::Yes
-                                             : platform::MessageAnswer::No);
+            if (run == 0 || dismissed)
+                m_messages.queueAnswer(answer);
             QSignalSpy done(&m_window->playback(), &Playback::finished);
             click(u"执行动作_按钮");
             QVERIFY(done.wait(15000));
             QCOMPARE(status(), summary);
-            // Asked on the first run only, with the origin shown.
-            QCOMPARE(m_messages.shown().size(), run == 0 ? size_t(1) : size_t(0));
-            if (run == 0)
+            // Asked on the first run only, with the origin shown; a dismissed question again.
+            QCOMPARE(m_messages.shown().size(), run == 0 || dismissed ? size_t(1) : size_t(0));
+            if (!m_messages.shown().empty()) {
                 QVERIFY(m_messages.texts().first().contains(origin));
+                QCOMPARE(m_messages.shown().front().buttons, platform::MessageButtons::YesNoCancel);
+            }
         }
-        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).isAnswered(origin), true);
-        QCOMPARE(loadFrameAccess(m_context.databasePath(), siteId).allowedOrigins(),
-                 allow ? QStringList{origin} : QStringList{});
+        using Answers = std::vector<catalog::SiteCatalog::FrameAnswer>;
+        const Answers kept = dismissed ? Answers{}
+                                       : Answers{{origin, answer == platform::MessageAnswer::Yes}};
+        QCOMPARE(m_catalog->frameAnswers(catalog::SiteId{siteId}).value(), kept);
     }
 
     // The summary counts each kind of result.
@@ -660,6 +676,77 @@ private slots:
         QTest::mouseMove(list->viewport(), list->visualRect(tenth).center());
         QTRY_VERIFY(QToolTip::isVisible());
         QCOMPARE(QToolTip::text(), lines[9]);
+    }
+
+    // A long site name gives way in its middle inside its label, never under "管理"; the
+    // whole name is the label's tool tip.
+    void currentSiteNameIsReadable() {
+        const QString name = QStringLiteral("跨站(框架)F08改跨站(框架)F08改");
+        QVERIFY(testsupport::runSql(
+            m_context.databasePath(),
+            QStringLiteral("insert into 网站表(网站id,网站名称,网站类型,网站注册地址) "
+                           "values(4,'%1','综合','http://b.example/');")
+                .arg(name)));
+        m_window->refreshSiteList();
+        platform::GridControl& sites = m_window->sites().grid();
+        QCOMPARE(sites.cellText(1, 1), name + QStringLiteral("(0)"));
+        testsupport::doubleClickCell(sites, 1, 1);
+        auto* label = find<QLabel>(u"标签7");
+        QCOMPARE(label->text(), QStringLiteral("当前网站：") + name);
+        QCOMPARE(label->toolTip(), name);
+        QVERIFY(label->geometry().right() < find<QPushButton>(u"管理_按钮")->geometry().left());
+
+        TextRecorder device;
+        label->render(&device);
+        QString drawn;
+        for (const TextRecorder::Drawn& d : device.drawn) {
+            QVERIFY2(QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.box),
+                     qPrintable(d.text));
+            drawn += d.text;
+        }
+        QVERIFY2(drawn.startsWith(QStringLiteral("当前网站：跨站")), qPrintable(drawn));
+        QVERIFY2(drawn.contains(QChar(0x2026)) && drawn.endsWith(QStringLiteral("08改")),
+                 qPrintable(drawn));
+        QVERIFY(testsupport::runSql(m_context.databasePath(),
+                                    QStringLiteral("delete from 网站表 where 网站id=4;")));
+    }
+
+    // Tab walks the window's controls in reading order and never into the page; F6 goes into
+    // the page and back to the address box.
+    void keyboardWalksTheControls() {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* address = find<QLineEdit>(u"网址_编辑框");
+        address->setFocus(Qt::TabFocusReason);
+        const auto inPage = [this] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus == m_window->browser() || m_window->browser()->isAncestorOf(focus);
+        };
+        QStringList visited;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!inPage());
+            if (QApplication::focusWidget() == address)
+                break;
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited,
+                 (QStringList{"跳转_按钮", "复制网址_按钮", "站名_编辑框", "添网站_按钮",
+                              "工作台网站列表", "管理_按钮", "用户名_组合框", "密码_编辑框",
+                              "保存帐户_按钮", "注册帐户_按钮", "上一个_按钮", "下一个_按钮",
+                              "高级表格1", "元素名称_编辑框", "绑定企业资料_按钮",
+                              "插入动作_按钮", "删除动作_按钮", "自动识别_按钮",
+                              "延时秒数_编辑框", "加延时_按钮", "保存配置_按钮",
+                              "执行动作_按钮"}));
+        auto* search = find<QLineEdit>(u"站名_编辑框");
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("复制网址_按钮"));
+
+        QTest::keyClick(address, Qt::Key_F6);
+        QTRY_VERIFY(inPage());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(address->hasFocus());
     }
 
     // "自动识别" fills the list with a draft of the page's fields and stores nothing.
