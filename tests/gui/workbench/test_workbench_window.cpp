@@ -9,7 +9,7 @@
 #include "lumarc/engine/probe_session.h"
 #include "lumarc/gui/workbench/site_panel.h"
 #include "lumarc/gui/workbench/workbench_window.h"
-#include "page_fixture.h"
+#include "tests/engine/page_fixture.h"
 #include "platform/message_box.h"
 #include "platform/grid_control.h"
 #include "tests/support/grid_clicks.h"
@@ -689,8 +689,12 @@ private slots:
                 .arg(name)));
         m_window->refreshSiteList();
         platform::GridControl& sites = m_window->sites().grid();
-        QCOMPARE(sites.cellText(1, 1), name + QStringLiteral("(0)"));
-        testsupport::doubleClickCell(sites, 1, 1);
+        // Earlier tests leave sites of their own in the list; find this one's row.
+        int row = 1;
+        while (row < sites.rows() && sites.cellText(row, 1) != name + QStringLiteral("(0)"))
+            ++row;
+        QVERIFY(row < sites.rows());
+        testsupport::doubleClickCell(sites, row, 1);
         auto* label = find<QLabel>(u"标签7");
         QCOMPARE(label->text(), QStringLiteral("当前网站：") + name);
         QCOMPARE(label->toolTip(), name);
