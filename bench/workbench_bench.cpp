@@ -5,10 +5,10 @@
 //   3. how many of the saved registration pages' fillable fields the probe records.
 
 #include "bench/bench_report.h"
-#include "lumarc/workbench/playback.h"
-#include "platform/page_bridge_engine.h"
-#include "tests/workbench/corpus_recorder.h"
-#include "tests/workbench/page_fixture.h"
+#include "lumarc/engine/playback.h"
+#include "lumarc/engine/web/page_bridge_engine.h"
+#include "tests/engine/corpus_recorder.h"
+#include "tests/engine/page_fixture.h"
 
 #include <QApplication>
 #include <QDir>

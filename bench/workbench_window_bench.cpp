@@ -6,10 +6,10 @@
 
 #include "bench/bench_report.h"
 #include "lumarc/catalog/site_catalog.h"
-#include "lumarc/core/app_context.h"
-#include "lumarc/workbench/action_rows.h"
-#include "lumarc/workbench/site_panel.h"
-#include "lumarc/workbench/workbench_window.h"
+#include "lumarc/app/app_context.h"
+#include "lumarc/script/action_rows.h"
+#include "lumarc/gui/workbench/site_panel.h"
+#include "lumarc/gui/workbench/workbench_window.h"
 #include "platform/message_box.h"
 #include "tests/support/program_dir.h"
 

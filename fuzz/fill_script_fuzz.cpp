@@ -2,7 +2,7 @@
 // playback reads from a value; and formatting an action and reading it back.
 
 #include "fuzz/fuzz_check.h"
-#include "lumarc/workbench/fill_script.h"
+#include "lumarc/script/fill_script.h"
 
 namespace {
 

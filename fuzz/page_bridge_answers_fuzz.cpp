@@ -3,7 +3,7 @@
 // the input is a JSON document or a plain JSON value, fed to every answer parser.
 
 #include "fuzz/fuzz_check.h"
-#include "platform/page_bridge_answers.h"
+#include "lumarc/engine/page_bridge_answers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

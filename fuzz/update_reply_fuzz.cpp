@@ -24,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.info) {
         fuzz::require(result.info->newVersion == fields[2], "version is field 3");
         fuzz::require(result.newerOffered ==
-                          (update::versionNumber(fields[2]) > update::versionNumber(settings.ver)),
-                      "newer means a larger number");
+                          (update::isPlainVersion(fields[2]) &&
+                           update::versionNumber(fields[2]) > update::versionNumber(settings.ver)),
+                      "newer means a plain version and a larger number");
     }
     return 0;
 }

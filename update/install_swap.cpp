@@ -30,8 +30,14 @@ namespace {
 constexpr auto kJournalName = "journal";
 constexpr auto kJournalPartName = "journal.part";
 constexpr auto kNewDirName = "new";
-constexpr auto kOldDirName = "old";
-constexpr int kJournalFormat = 1;
+// The swap's state under fixed names, enough to roll back without the journal: "kept" holds
+// each replaced file under its own path, "added" an empty marker per file that had none
+// before, "made" each directory the swap makes. The journal is only the faster path (and the
+// one that can complete a swap).
+constexpr auto kKeptDirName = "kept";
+constexpr auto kAddedDirName = "added";
+constexpr auto kMadeDirName = "made";
+constexpr int kJournalFormat = 2;
 
 fs::path nativePath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
@@ -117,8 +123,8 @@ struct Journal {
     std::vector<File> files;
 };
 
-fs::path oldCopy(const fs::path& work, std::size_t index) {
-    return work / kOldDirName / std::to_string(index);
+fs::path keptCopy(const fs::path& work, const QString& relative) {
+    return work / kKeptDirName / nativeName(relative);
 }
 
 fs::path stagedFile(const fs::path& work, const Journal::File& file) {
@@ -175,6 +181,8 @@ std::optional<Journal> readJournal(const fs::path& work) {
     journal.settings.token = object.value("token").toString();
     journal.info.newVersion = object.value("version").toString();
     journal.info.updateValue = object.value("updateValue").toString();
+    if (!isPlainVersion(journal.info.newVersion))
+        return std::nullopt;
     for (const QJsonValue& made : object.value("made").toArray())
         journal.madeDirectories << made.toString();
     for (const QJsonValue& value : object.value("files").toArray()) {
@@ -194,35 +202,80 @@ bool journalExists(const fs::path& work) {
     return present(work / kJournalName);
 }
 
-void removeWorkDirectory(const fs::path& work) {
-    std::error_code error;
-    fs::remove(work / kJournalName, error);
-    syncPath(work);
-    fs::remove_all(work, error);
-    if (error)
-        qCWarning(lcInstall, "cannot remove %s: %s", work.c_str(), error.message().c_str());
+fs::path finishedWorkDirectory(const fs::path& work) {
+    fs::path done = work;
+    done += kFinishedSuffix;
+    return done;
 }
 
-// Every file back as it was before the swap; the directories it made go again when empty.
-bool rollBack(const fs::path& root, const fs::path& work, const Journal& journal) {
+// The work folder goes in one step: it is renamed out of the way first, so that a run killed
+// while deleting it never leaves a part of it (some kept files, no journal) to be read as a
+// swap to roll back. Answers whether the work folder's name is free.
+bool removeWorkDirectory(const fs::path& work) {
+    const fs::path done = finishedWorkDirectory(work);
+    std::error_code error;
+    fs::remove_all(done, error);
+    if (::rename(work.c_str(), done.c_str()) != 0 && errno != ENOENT) {
+        qCWarning(lcInstall, "cannot remove %s: %s", work.c_str(), std::strerror(errno));
+        return false;
+    }
+    syncPath(work.parent_path());
+    fs::remove_all(done, error);
+    if (error)
+        qCWarning(lcInstall, "cannot remove %s: %s", done.c_str(), error.message().c_str());
+    return true;
+}
+
+// The entries below `dir`, files and links (or directories), each relative to `dir`.
+std::vector<fs::path> entriesBelow(const fs::path& dir, bool directories) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(dir, error)))
+        return found;
+    for (auto it = fs::recursive_directory_iterator(dir, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const bool isDirectory = it->is_directory(error) && !it->is_symlink(error);
+        if (isDirectory == directories)
+            found.push_back(it->path().lexically_relative(dir));
+    }
+    return found;
+}
+
+// Whether the swap had begun to change anything: a file kept aside, a file or a directory
+// planned as new.
+bool swapBegun(const fs::path& work) {
+    return !entriesBelow(work / kKeptDirName, false).empty() ||
+           !entriesBelow(work / kAddedDirName, false).empty() ||
+           !entriesBelow(work / kMadeDirName, true).empty();
+}
+
+// Every file back as it was before the swap, read from the fixed names alone: each kept file
+// over its path, each added file removed, each made directory removed when empty. Anything
+// that fails leaves the work folder whole for the next try.
+bool rollBack(const fs::path& root, const fs::path& work) {
     bool ok = true;
     std::set<fs::path> touched{root};
-    for (std::size_t i = journal.files.size(); i-- > 0;) {
-        const Journal::File& f = journal.files[i];
-        const fs::path to = target(root, f.path);
-        const fs::path aside = oldCopy(work, i);
+    for (const fs::path& relative : entriesBelow(work / kKeptDirName, false)) {
+        const fs::path to = root / relative;
         touched.insert(to.parent_path());
-        if (present(aside)) {
-            ok &= renamePath(aside, to);
-        } else if (!f.hadOld && !present(stagedFile(work, f)) && present(to)) {
-            std::error_code error;
-            fs::remove(to, error); // the new file where there was none
+        ok &= renamePath(work / kKeptDirName / relative, to);
+    }
+    for (const fs::path& relative : entriesBelow(work / kAddedDirName, false)) {
+        const fs::path to = root / relative;
+        touched.insert(to.parent_path());
+        std::error_code error;
+        if (present(to) && !fs::is_directory(fs::symlink_status(to, error))) {
+            fs::remove(to, error); // a new file where there was none
             ok &= !error;
         }
     }
-    for (auto it = journal.madeDirectories.crbegin(); it != journal.madeDirectories.crend(); ++it) {
+    std::vector<fs::path> made = entriesBelow(work / kMadeDirName, true);
+    std::sort(made.begin(), made.end(), [](const fs::path& a, const fs::path& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    for (const fs::path& relative : made) {
         std::error_code error;
-        fs::remove(target(root, *it), error); // only when empty
+        fs::remove(root / relative, error); // only when empty
     }
     for (const fs::path& dir : touched)
         syncPath(dir);
@@ -238,8 +291,61 @@ bool allSwappedIn(const fs::path& work, const Journal& journal) {
 bool complete(const QString& programDir, const fs::path& work, const UpdateSettings& settings,
               const UpdateInfo& info) {
     saveUpdateSettings(programDir, settings, info);
-    removeWorkDirectory(work);
-    return !journalExists(work);
+    return removeWorkDirectory(work) && !journalExists(work);
+}
+
+// The version the folder holds, as the settings say.
+QString installedVersion(const QString& programDir) {
+    return readUpdateSettings(programDir, QString()).ver;
+}
+
+// Makes the marker file `path` (and its directories).
+bool makeMarker(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Makes every file and directory entry below `path` durable (the kept links and markers must
+// be on disk before the first file is renamed in).
+void syncFileSystem(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+// The packages an update leaves while it runs: temp/lumarc.zip and lumarc.zip. A run killed
+// during its download leaves them; nothing else removes them.
+std::vector<fs::path> packageLeftovers(const fs::path& root) {
+    const std::string package = std::string(kMainProgramName) + ".zip";
+    std::vector<fs::path> found;
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(root / "temp", error)) &&
+        fs::is_regular_file(fs::symlink_status(root / "temp" / package, error)))
+        found.push_back(root / "temp" / package);
+    if (fs::is_regular_file(fs::symlink_status(root / package, error)))
+        found.push_back(root / package);
+    return found;
+}
+
+void removePackageLeftovers(const fs::path& root) {
+    for (const fs::path& leftover : packageLeftovers(root)) {
+        std::error_code error;
+        fs::remove(leftover, error);
+        qCWarning(lcInstall, "removed %s, left by an update that was cut short%s%s",
+                  leftover.c_str(), error ? ": " : "", error ? error.message().c_str() : "");
+    }
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(root / "temp", error)))
+        fs::remove(root / "temp", error); // only when empty
 }
 
 // The directory for `levels` below the root, level by level: a level that is a link counts
@@ -293,6 +399,7 @@ bool isKeptPath(const QStringList& parts) {
         QStringLiteral("dat.db.lock"), // lumarc's writer lock
         QString::fromLatin1(kSettingsFileName),
         QString::fromLatin1(kInstallWorkDirName),
+        QString::fromLatin1(kInstallWorkDirName) + QString::fromLatin1(kFinishedSuffix),
     };
     return kNames.contains(parts.first(), Qt::CaseInsensitive);
 }
@@ -360,15 +467,23 @@ SwapEnd swapInStagedTree(const QString& programDir, const StagedTree& tree,
     for (const fs::path& dir : toMake)
         journal.madeDirectories << text(dir.lexically_relative(root));
 
-    fs::create_directory(work / kOldDirName, error);
+    // What a roll-back needs, under fixed names, before anything changes.
+    for (const QString& dir : journal.madeDirectories) {
+        fs::create_directories(work / kMadeDirName / nativeName(dir), error);
+        if (error)
+            return SwapEnd::Refused;
+    }
+    for (const Journal::File& f : journal.files) {
+        if (!f.hadOld && !makeMarker(work / kAddedDirName / nativeName(f.path)))
+            return SwapEnd::Refused;
+    }
+    fs::create_directory(work / kKeptDirName, error);
     if (error || !writeJournal(work, journal))
         return SwapEnd::Refused;
 
     const auto undo = [&] {
-        if (rollBack(root, work, journal)) {
-            removeWorkDirectory(work);
+        if (rollBack(root, work) && removeWorkDirectory(work))
             return SwapEnd::RolledBack;
-        }
         qCWarning(lcInstall, "the update could not be rolled back; the next start tries again");
         return SwapEnd::Failed;
     };
@@ -378,12 +493,15 @@ SwapEnd swapInStagedTree(const QString& programDir, const StagedTree& tree,
     }
     // The old files first get a second name, so that each target is always a whole file,
     // old or new, and the old one can come back.
-    for (std::size_t i = 0; i < journal.files.size(); ++i) {
-        const Journal::File& f = journal.files[i];
-        if (f.hadOld && !keepAside(target(root, f.path), oldCopy(work, i)))
+    for (const Journal::File& f : journal.files) {
+        if (!f.hadOld)
+            continue;
+        const fs::path kept = keptCopy(work, f.path);
+        fs::create_directories(kept.parent_path(), error);
+        if (error || !keepAside(target(root, f.path), kept))
             return undo();
     }
-    syncPath(work / kOldDirName);
+    syncFileSystem(work);
     if (afterFile)
         afterFile(0);
     std::set<fs::path> touched{root, work / kNewDirName};
@@ -413,14 +531,17 @@ bool discardStaging(const QString& programDir) {
     const fs::path work = nativePath(installWorkDirectory(programDir));
     if (!present(work))
         return true;
-    if (journalExists(work))
+    if (journalExists(work) || swapBegun(work))
         return false;
     removeWorkDirectory(work);
     return !present(work);
 }
 
 Recovery recoverInterruptedInstall(const QString& programDir) {
-    if (!present(nativePath(installWorkDirectory(programDir))))
+    const fs::path root = nativePath(programDir);
+    const fs::path work = nativePath(installWorkDirectory(programDir));
+    if (!present(work) && !present(finishedWorkDirectory(work)) &&
+        packageLeftovers(root).empty())
         return Recovery::NothingToDo;
     const InstallLock lock(programDir);
     if (!lock.acquired()) {
@@ -433,40 +554,61 @@ Recovery recoverInterruptedInstall(const QString& programDir) {
 
 Recovery recoverInterruptedInstallLocked(const QString& programDir) {
     const fs::path work = nativePath(installWorkDirectory(programDir));
-    if (!present(work))
-        return Recovery::NothingToDo;
     std::error_code error;
     const fs::path root = fs::canonical(nativePath(programDir), error);
     if (error)
         return Recovery::Failed;
-    if (!journalExists(work)) {
-        removeWorkDirectory(work);
-        qCWarning(lcInstall, "removed the staging folder of an update that ended before its swap");
-        return present(work) ? Recovery::Failed : Recovery::RemovedStale;
-    }
+    removePackageLeftovers(root);
+    fs::remove_all(finishedWorkDirectory(work), error); // a finished update's, half deleted
+    if (!present(work))
+        return Recovery::NothingToDo;
+
     const std::optional<Journal> journal = readJournal(work);
-    if (!journal) {
-        qCWarning(lcInstall, "the update journal in %s cannot be read; left as it is",
-                  work.c_str());
-        return Recovery::Failed;
-    }
-    if (journal->swapped || allSwappedIn(work, *journal)) {
+    if (journal && (journal->swapped || allSwappedIn(work, *journal))) {
         if (!complete(programDir, work, journal->settings, journal->info))
             return Recovery::Failed;
         qCWarning(lcInstall, "completed the interrupted update to version %s",
                   qUtf8Printable(journal->info.newVersion));
         return Recovery::Completed;
     }
-    if (!rollBack(root, work, *journal)) {
+    if (!journal && !swapBegun(work)) {
+        // Staged files only (or a journal left from elsewhere over an intact folder): nothing
+        // of the program changed.
+        if (!removeWorkDirectory(work))
+            return Recovery::Failed;
+        qCWarning(lcInstall, "removed the work folder of an update that ended before its swap");
+        return Recovery::RemovedStale;
+    }
+    if (!journal)
+        qCWarning(lcInstall,
+                  "the update journal in %s is missing or cannot be read; rolling back by the "
+                  "kept files",
+                  work.c_str());
+    // The kept files stay until every one of them is back: a folder that is still mixed is
+    // never left without the way back.
+    if (!rollBack(root, work) || !removeWorkDirectory(work)) {
         qCWarning(lcInstall, "the interrupted update could not be rolled back yet");
         return Recovery::Failed;
     }
-    removeWorkDirectory(work);
     qCWarning(lcInstall,
-              "rolled back the interrupted update to version %s: the old files are "
-              "in place",
-              qUtf8Printable(journal->info.newVersion));
-    return journalExists(work) ? Recovery::Failed : Recovery::RolledBack;
+              "rolled back the interrupted update: the old files of version %s are in place",
+              qUtf8Printable(installedVersion(programDir)));
+    return Recovery::RolledBack;
+}
+
+QString recoveryMessage(const QString& programDir, Recovery recovery) {
+    switch (recovery) {
+    case Recovery::RolledBack:
+        return QString::fromUtf16(kRolledBackMessage).arg(installedVersion(programDir));
+    case Recovery::Failed:
+        return QString::fromUtf16(kRecoveryFailedMessage);
+    case Recovery::NothingToDo:
+    case Recovery::Completed:
+    case Recovery::RemovedStale:
+    case Recovery::Busy:
+        break;
+    }
+    return QString();
 }
 
 } // namespace update

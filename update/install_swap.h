@@ -17,9 +17,11 @@
 // part.
 namespace update {
 
-// The work folder in the program directory: "new" (the staged files), "old" (the files they
-// replace) and the journal.
+// The work folder in the program directory: "new" (the staged files), "kept" (the files they
+// replace, each under its own path), "added" and "made" (markers of the files and directories
+// that are new) and the journal. Renamed with kFinishedSuffix before it is deleted.
 inline constexpr auto kInstallWorkDirName = ".lumarc-update";
+inline constexpr auto kFinishedSuffix = "-done";
 QString installWorkDirectory(const QString& programDir);
 QString stagingDirectory(const QString& programDir);
 
@@ -84,16 +86,28 @@ bool discardStaging(const QString& programDir);
 enum class Recovery {
     NothingToDo,
     Completed,    // a swap whose files were all in: the version was recorded
-    RolledBack,   // a swap broken off: the old files are back
-    RemovedStale, // a staging folder without a swap: removed
+    RolledBack,   // a swap broken off (journal readable or not): the old files are back
+    RemovedStale, // a work folder (or a stale journal) from before any change: removed
     Busy,         // another process holds the lock: left alone
     Failed,       // could not be settled; tried again at the next start
 };
 
 // What both programs call first: settles what an interrupted update left in the program
-// directory. Cheap when there is nothing (one stat). Each outcome but NothingToDo is logged.
+// directory. A readable journal completes a swap whose files were all in; otherwise the kept
+// files are put back (the journal is not needed for that), and the work folder goes only once
+// all are back. A package left by a killed download is removed. Cheap when there is nothing
+// (a few stats). Each outcome but NothingToDo is logged.
 Recovery recoverInterruptedInstall(const QString& programDir);
 // The same for a caller that holds the lock already.
 Recovery recoverInterruptedInstallLocked(const QString& programDir);
+
+inline constexpr auto kRolledBackMessage =
+    u"上次升级未能完成，程序已恢复为原来的版本 %1，数据未受影响。";
+inline constexpr auto kRecoveryFailedMessage =
+    u"上次升级未能完成，程序文件暂时无法恢复，请确认程序目录可以写入后重新启动。";
+
+// What the user is told at the start after `recovery`: the roll-back with the version the
+// folder holds now, or that it could not be settled; empty otherwise.
+QString recoveryMessage(const QString& programDir, Recovery recovery);
 
 } // namespace update

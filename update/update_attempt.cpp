@@ -1,6 +1,7 @@
 #include "update/update_attempt.h"
 
 #include "platform/ini_file.h"
+#include "update/update_log.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,6 +86,12 @@ bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check,
                      const QDate& today) {
     if (!check.newerOffered || !check.info)
         return false;
+    // An offer for another program is never lumarc's to install: the updater would refuse it.
+    if (!namesMainProgram(*check.info)) {
+        qCWarning(lcInstall, "the offer names the program \"%s\", not %s; no update",
+                  qUtf8Printable(check.info->programName), kMainProgramName);
+        return false;
+    }
     const QString& offered = check.info->newVersion;
     if (qEnvironmentVariable(kTriedVersionVariable) == offered)
         return false;

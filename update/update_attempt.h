@@ -30,8 +30,8 @@ bool recordUpdateAttempt(const QString& programDir, const QString& version, cons
 // Forgets the note (in both places), so that the next start offers the update again.
 bool clearUpdateAttempt(const QString& programDir);
 
-// Whether the main program hands over for the offer of `check`: a newer version is offered,
-// it is not the version whose try was noted today, and this process was not started by the
+// Whether the main program hands over for the offer of `check`: a newer version is offered
+// for the main program of this folder, it is not the version whose try was noted today, and this process was not started by the
 // updater for that version.
 bool handOverAllowed(const QString& programDir, const UpdateCheckResult& check, const QDate& today);
 

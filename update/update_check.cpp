@@ -68,7 +68,10 @@ void saveUpdateSettings(const QString& programDir, const UpdateSettings& setting
                         const UpdateInfo& info) {
     platform::IniFile ini(settingsFilePath(programDir));
     const QString section = key(kSettingsSection);
-    ini.write(section, QStringLiteral("Ver"), info.newVersion);
+    // "Ver" only ever holds a plain version: anything else would break the file or outrank
+    // every later release.
+    if (isPlainVersion(info.newVersion))
+        ini.write(section, QStringLiteral("Ver"), info.newVersion);
     ini.write(section, QStringLiteral("Update"), info.updateValue);
     ini.write(section, QStringLiteral("Token"), settings.token);
     ini.write(section, QStringLiteral("UpUrl"), settings.upUrl);
@@ -94,6 +97,25 @@ float versionNumber(const QString& text) {
     return static_cast<float>(cLocaleAtof(ascii));
 }
 
+bool isPlainVersion(const QString& text) {
+    const QStringList parts = text.split(u'.', Qt::KeepEmptyParts);
+    if (parts.size() > kMaxVersionParts)
+        return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > kMaxVersionPartDigits)
+            return false;
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+        }
+    }
+    return true;
+}
+
+bool namesMainProgram(const UpdateInfo& info) {
+    return info.programName == QLatin1String(kMainProgramName);
+}
+
 UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray& body) {
     UpdateCheckResult result;
     result.settings = settings;
@@ -107,7 +129,10 @@ UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray
     info.programName = fields[3];
     if (fields.size() > 4)
         info.signature = fields[4].trimmed();
-    result.newerOffered = versionNumber(info.newVersion) > versionNumber(settings.ver);
+    // Anything but a plain version is no offer: it would be written to "Ver" as it came (a line
+    // break breaks the settings file, 10^23 outranks every later release).
+    result.newerOffered = isPlainVersion(info.newVersion) &&
+                          versionNumber(info.newVersion) > versionNumber(settings.ver);
     result.info = info;
     return result;
 }

@@ -52,7 +52,8 @@ QString settingsFilePath(const QString& programDir);
 UpdateSettings readUpdateSettings(const QString& programDir, const QString& defaultUpUrl);
 
 // Writes Ver, Update, Token and UpUrl into section Config, in that order, keeping every
-// other line of the file. Failed writes are ignored.
+// other line of the file; "Ver" only when the version is a plain one (isPlainVersion). Failed
+// writes are ignored.
 void saveUpdateSettings(const QString& programDir, const UpdateSettings& settings,
                         const UpdateInfo& info);
 
@@ -67,7 +68,23 @@ QStringList splitReply(const QByteArray& body);
 // read as atof does, rounded to single precision.
 float versionNumber(const QString& text);
 
-// Parses a reply body against the installed version.
+// The program of this folder that an offer must name: the main program's file name without
+// the executable suffix.
+inline constexpr auto kMainProgramName = "lumarc";
+
+// Whether an offered version is one that may be installed and written as "Ver": ASCII digits
+// in at most kMaxVersionParts parts of at most kMaxVersionPartDigits digits, joined by single
+// points ("2", "2.0", "2.10.3"). Blanks, line breaks, signs, letters, full-width digits and
+// numbers past single precision's sane range (10^23) are no version.
+inline constexpr int kMaxVersionParts = 4;
+inline constexpr int kMaxVersionPartDigits = 9;
+bool isPlainVersion(const QString& text);
+
+// Whether an offer names the main program of this folder.
+bool namesMainProgram(const UpdateInfo& info);
+
+// Parses a reply body against the installed version. An offered version that is not a plain
+// version is no offer (newerOffered false, info kept for the log).
 UpdateCheckResult evaluateReply(const UpdateSettings& settings, const QByteArray& body);
 
 // The whole query: settings, GET with a bounded time-out and size, parse, compare.

@@ -49,13 +49,19 @@ int main(int argc, char* argv[]) {
 
     const QString programDir = platform::programDirectory();
     // Before anything else: an update that was cut short is completed or rolled back.
-    update::recoverInterruptedInstall(programDir);
+    const QString recovered =
+        update::recoveryMessage(programDir, update::recoverInterruptedInstall(programDir));
+    if (!recovered.isEmpty())
+        messages->show(recovered);
     const auto check = update::checkForUpdate(programDir, QStringLiteral(LUMARC_UPDATE_URL));
     if (!check.newerOffered || !check.info)
         return 0;
 
     upgrader::UpdateJob job{programDir, check.settings, *check.info,
-                            QByteArrayLiteral(LUMARC_UPDATE_PUBLIC_KEY), QDate::currentDate()};
+                            QByteArrayLiteral(LUMARC_UPDATE_PUBLIC_KEY), QDate::currentDate(), {}};
+#ifdef LUMARC_UPGRADER_TEST_HOOKS
+    upgrader::testhooks::applyDownloadLimits(job);
+#endif
     upgrader::UpdaterWindow window(std::move(job), *messages, hooks);
     QObject::connect(&window, &upgrader::UpdaterWindow::runEnded, &app,
                      [](int exitCode) { QCoreApplication::exit(exitCode); });

@@ -60,4 +60,16 @@ inline void install(platform::MessageBoxes*& messages, PrintedMessageBoxes& prin
     }
 }
 
+// LUMARC_TEST_DOWNLOAD_CAP=bytes and LUMARC_TEST_STALL_MS=ms shorten the download's cap and
+// stall time, so that an endless or a stalled body ends within a test's patience.
+inline void applyDownloadLimits(UpdateJob& job) {
+    bool ok = false;
+    const qint64 cap = qEnvironmentVariable("LUMARC_TEST_DOWNLOAD_CAP").toLongLong(&ok);
+    if (ok && cap > 0)
+        job.limits.maxBytes = cap;
+    const int stallMs = qEnvironmentVariableIntValue("LUMARC_TEST_STALL_MS", &ok);
+    if (ok && stallMs > 0)
+        job.limits.stallTimeout = std::chrono::milliseconds(stallMs);
+}
+
 } // namespace upgrader::testhooks

@@ -15,7 +15,10 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,7 +57,17 @@ void removeTemporaryFiles(const QString& programDir) {
 // A refused or unfinished run leaves no package behind.
 void removePackages(const UpdateJob& job) {
     removeTemporaryFiles(job.programDir);
-    removeFile(unpackedPackagePath(job));
+    removeFile(unpackedPackagePath(job.programDir));
+}
+
+// Whether the file begins as a zip archive does (a local entry, or the end record of an empty
+// archive); an error page or anything else is no package.
+bool looksLikeZip(int fd) {
+    char head[4] = {};
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        return false;
+    return head[0] == 'P' && head[1] == 'K' &&
+           ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6));
 }
 
 bool enoughSpace(const QString& programDir, quint64 unpackedBytes) {
@@ -85,6 +98,13 @@ const char* signatureProblem(SignatureCheck check) {
     return "unknown";
 }
 
+UpdateOutcome refuseSignature(SignatureCheck check) {
+    qCWarning(lcUpgrader, "package refused: %s", signatureProblem(check));
+    const bool noKey =
+        check == SignatureCheck::NoPublicKey || check == SignatureCheck::BadPublicKey;
+    return outcome(UpdateEnd::Refused, text(noKey ? kNoKeyMessage : kBadSignatureMessage));
+}
+
 class Run {
 public:
     Run(const UpdateJob& job, const UpdateHooks& hooks) : m_job(job), m_hooks(hooks) {}
@@ -95,17 +115,8 @@ public:
         // main program back here again today.
         if (!update::recordUpdateAttempt(dir, m_job.info.newVersion, m_job.today))
             qCWarning(lcUpgrader, "cannot note the try anywhere");
-        if (!isPlainFileName(m_job.info.programName)) {
-            qCWarning(lcUpgrader, "program name \"%s\" is not a plain file name",
-                      qUtf8Printable(m_job.info.programName));
-            return outcome(UpdateEnd::Refused, text(kBadOfferMessage));
-        }
-        // Without a key or a well-formed signature nothing could be installed; the download
-        // would be wasted.
-        const SignatureCheck form =
-            checkSignatureForm(m_job.info.signature.toLatin1(), m_job.publicKey);
-        if (form != SignatureCheck::Valid)
-            return refuseSignature(form);
+        if (const auto refused = refuseOffer(m_job))
+            return *refused;
         const update::InstallLock lock(dir);
         if (!lock.acquired()) {
             qCWarning(lcUpgrader, "another update is running in %s", qUtf8Printable(dir));
@@ -124,15 +135,27 @@ public:
 
         // From here on the package is read only through this one open file: the signature
         // check, the entry check and the unpacking see the same bytes.
-        QFile package(downloadedPackagePath(m_job));
+        QFile package(downloadedPackagePath(dir));
+        int httpStatus = 0;
         const DownloadError download =
-            downloadPackage(m_job.info.packageUrl, package, m_hooks.onProgress, m_hooks.stop);
+            downloadPackage(m_job.info.packageUrl, package, m_hooks.onProgress, m_hooks.stop,
+                            m_job.limits, &httpStatus);
         if (download == DownloadError::Stopped)
             return stopped();
-        if (download != DownloadError::None)
-            return outcome(UpdateEnd::DownloadFailed, downloadErrorMessage(download));
+        if (download != DownloadError::None) {
+            // The partial file goes at once: on a full disk it would keep the database from
+            // being written.
+            package.close();
+            return giveUp(UpdateEnd::DownloadFailed, downloadErrorMessage(download, httpStatus));
+        }
         if (stepDone(UpdateStep::Download))
             return stopped();
+        if (!looksLikeZip(package.handle())) {
+            qCWarning(lcUpgrader, "the download is no zip archive (%lld bytes)",
+                      static_cast<long long>(package.size()));
+            package.close();
+            return giveUp(UpdateEnd::Refused, text(kNotAPackageMessage));
+        }
 
         QElapsedTimer clock;
         clock.start();
@@ -140,6 +163,7 @@ public:
             verifyOpenPackage(package.handle(), m_job.info.newVersion, m_job.info.programName,
                               m_job.info.signature.toLatin1(), m_job.publicKey);
         if (signature != SignatureCheck::Valid) {
+            package.close();
             removePackages(m_job);
             return refuseSignature(signature);
         }
@@ -149,7 +173,7 @@ public:
             return stopped();
 
         // Over any package an earlier run left here; the open file moves with its name.
-        const QString moved = unpackedPackagePath(m_job);
+        const QString moved = unpackedPackagePath(dir);
         std::error_code error;
         fs::rename(nativePath(package.fileName()), nativePath(moved), error);
         if (error) {
@@ -175,7 +199,8 @@ public:
             return stopped();
 
         update::StagedTree tree;
-        const QString programFile = m_job.info.programName + platform::executableSuffix();
+        const QString programFile =
+            QString::fromLatin1(update::kMainProgramName) + platform::executableSuffix();
         switch (stagePackage(zip, *plan, dir, programFile, tree, m_hooks.stop)) {
         case ExtractEnd::Stopped:
             return stopped(); // the staging folder goes with the clean-up after the stop
@@ -211,10 +236,11 @@ public:
             qCWarning(lcUpgrader, "the update's work folder could not be removed");
         if (stepDone(UpdateStep::SaveSettings))
             return stopped();
-        if (!startMainProgram(m_job))
-            qCWarning(lcUpgrader, "cannot start %s", qUtf8Printable(mainProgramPath(m_job)));
+        const bool started = startMainProgram(m_job);
+        if (!started)
+            qCWarning(lcUpgrader, "cannot start %s", qUtf8Printable(mainProgramPath(dir)));
         stepDone(UpdateStep::StartProgram);
-        return outcome(UpdateEnd::Installed);
+        return outcome(UpdateEnd::Installed, started ? QString() : cannotStartMessage(m_job));
     }
 
 private:
@@ -226,13 +252,6 @@ private:
     }
 
     static UpdateOutcome stopped() { return outcome(UpdateEnd::Stopped); }
-
-    static UpdateOutcome refuseSignature(SignatureCheck check) {
-        qCWarning(lcUpgrader, "package refused: %s", signatureProblem(check));
-        const bool noKey =
-            check == SignatureCheck::NoPublicKey || check == SignatureCheck::BadPublicKey;
-        return outcome(UpdateEnd::Refused, text(noKey ? kNoKeyMessage : kBadSignatureMessage));
-    }
 
     // Nothing of a run that ends here stays: packages, temporary and staging folders.
     UpdateOutcome giveUp(UpdateEnd end, const QString& message) {
@@ -251,23 +270,20 @@ QString temporaryDirectory(const QString& programDir) {
     return platform::programFile(programDir, QStringLiteral("temp"));
 }
 
-QString downloadedPackagePath(const UpdateJob& job) {
-    return platform::programFile(temporaryDirectory(job.programDir),
-                                 job.info.programName + QStringLiteral(".zip"));
+QString downloadedPackagePath(const QString& programDir) {
+    return platform::programFile(temporaryDirectory(programDir),
+                                 QString::fromLatin1(update::kMainProgramName) +
+                                     QStringLiteral(".zip"));
 }
 
-QString unpackedPackagePath(const UpdateJob& job) {
-    return platform::programFile(job.programDir, job.info.programName + QStringLiteral(".zip"));
+QString unpackedPackagePath(const QString& programDir) {
+    return platform::programFile(programDir, QString::fromLatin1(update::kMainProgramName) +
+                                                 QStringLiteral(".zip"));
 }
 
-QString mainProgramPath(const UpdateJob& job) {
-    return platform::programFile(job.programDir,
-                                 job.info.programName + platform::executableSuffix());
-}
-
-bool isPlainFileName(const QString& name) {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
+QString mainProgramPath(const QString& programDir) {
+    return platform::programFile(programDir, QString::fromLatin1(update::kMainProgramName) +
+                                                 platform::executableSuffix());
 }
 
 void clearLeftovers(const QString& programDir) {
@@ -276,12 +292,29 @@ void clearLeftovers(const QString& programDir) {
 }
 
 void cleanUpAfterStop(const UpdateJob& job) {
-    if (isPlainFileName(job.info.programName))
-        removePackages(job);
-    else
-        removeTemporaryFiles(job.programDir);
+    removePackages(job);
+    update::discardStaging(job.programDir);
     update::recoverInterruptedInstall(job.programDir);
-    update::clearUpdateAttempt(job.programDir);
+}
+
+std::optional<UpdateOutcome> refuseOffer(const UpdateJob& job) {
+    // Only this folder's own program is ever installed, and only under a plain version.
+    if (!update::namesMainProgram(job.info)) {
+        qCWarning(lcUpgrader, "the offer is for the program \"%s\", not %s",
+                  qUtf8Printable(job.info.programName), update::kMainProgramName);
+        return outcome(UpdateEnd::Refused, text(kOtherProgramMessage));
+    }
+    if (!update::isPlainVersion(job.info.newVersion)) {
+        qCWarning(lcUpgrader, "the offered version \"%s\" is not a version",
+                  qUtf8Printable(job.info.newVersion));
+        return outcome(UpdateEnd::Refused, text(kBadOfferMessage));
+    }
+    // Without a key or a well-formed signature nothing could be installed; the download
+    // would be wasted.
+    const SignatureCheck form = checkSignatureForm(job.info.signature.toLatin1(), job.publicKey);
+    if (form != SignatureCheck::Valid)
+        return refuseSignature(form);
+    return std::nullopt;
 }
 
 UpdateOutcome runUpdate(const UpdateJob& job, const UpdateHooks& hooks) {
@@ -289,17 +322,18 @@ UpdateOutcome runUpdate(const UpdateJob& job, const UpdateHooks& hooks) {
 }
 
 bool startsMainProgramAfter(UpdateEnd end) {
-    return end == UpdateEnd::DownloadFailed || end == UpdateEnd::Refused ||
-           end == UpdateEnd::Incomplete;
+    return end != UpdateEnd::Installed; // an installed run has started it already
 }
 
 bool startMainProgram(const UpdateJob& job) {
-    if (!isPlainFileName(job.info.programName))
-        return false;
     // The started program inherits it: it opens instead of handing back, even when "Ver"
     // or the note of the try could not be written.
     qputenv(update::kTriedVersionVariable, job.info.newVersion.toUtf8());
-    return platform::startProgram(mainProgramPath(job));
+    return platform::startProgram(mainProgramPath(job.programDir));
+}
+
+QString cannotStartMessage(const UpdateJob& job) {
+    return text(kCannotStartMessage).arg(QDir::toNativeSeparators(mainProgramPath(job.programDir)));
 }
 
 } // namespace upgrader

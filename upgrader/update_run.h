@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace upgrader {
 
@@ -20,6 +21,7 @@ struct UpdateJob {
     update::UpdateInfo info;         // the offer of the updater's check
     QByteArray publicKey;            // the maker's key (Base64) built in; empty when none
     QDate today;
+    DownloadLimits limits; // the cap and the stall time of the download
 };
 
 // The steps of a run, in order. A run stopped or killed after any of them leaves the user's
@@ -63,26 +65,33 @@ inline constexpr auto kNoKeyMessage = u"此版本没有升级签名公钥，不�
 inline constexpr auto kBadSignatureMessage = u"升级包签名无效，未安装任何文件！";
 inline constexpr auto kBadPackageMessage = u"升级包内容无效，未安装任何文件！";
 inline constexpr auto kBadOfferMessage = u"升级信息无效，未安装任何文件！";
+inline constexpr auto kOtherProgramMessage = u"升级信息不是本程序的，未安装任何文件！";
+inline constexpr auto kNotAPackageMessage = u"下载的文件不是升级包，未安装任何文件！";
 inline constexpr auto kNoSpaceMessage = u"磁盘空间不足，升级未能完成！";
 inline constexpr auto kIncompleteMessage = u"升级未能完成，请稍后再试！";
 
-QString temporaryDirectory(const QString& programDir);
-QString downloadedPackagePath(const UpdateJob& job); // temp/<name>.zip
-QString unpackedPackagePath(const UpdateJob& job);   // <name>.zip
-QString mainProgramPath(const UpdateJob& job);       // <name> + the executable suffix
+// Told when the main program cannot be started at the end of a run; %1 is its path.
+inline constexpr auto kCannotStartMessage = u"不能启动主程序 %1，请检查该文件后手动启动。";
 
-// Whether the program name of an offer can be a file in the program directory: not empty,
-// no separator, no zero, not "." or "..".
-bool isPlainFileName(const QString& name);
+// Only offers that name the main program of this folder are run, so the names are fixed.
+QString temporaryDirectory(const QString& programDir);
+QString downloadedPackagePath(const QString& programDir); // temp/lumarc.zip
+QString unpackedPackagePath(const QString& programDir);   // lumarc.zip
+QString mainProgramPath(const QString& programDir);       // lumarc + the executable suffix
 
 // What the window's creation does before the run: empties and removes the temporary
 // directory and deletes "temp.zip"; failures are ignored.
 void clearLeftovers(const QString& programDir);
 
 // After a confirmed close, once the worker has stopped: the temporary directory, the package
-// and the staging folder go, a swap that was cut short is settled, and the try is
-// forgotten, so that the next start offers the update again.
+// and the staging folder go and a swap that was cut short is settled. The note of the try
+// stays: a cancelled update is not offered again that day.
 void cleanUpAfterStop(const UpdateJob& job);
+
+// Why the offer cannot be installed whatever the package holds (another program, no plain
+// version, no key or no well-formed signature): the Refused outcome to tell at once, before
+// the greeting and the download; nothing when the offer may be tried.
+std::optional<UpdateOutcome> refuseOffer(const UpdateJob& job);
 
 // The whole update, on the worker's thread. It never touches the user's database.
 UpdateOutcome runUpdate(const UpdateJob& job, const UpdateHooks& hooks);
@@ -91,9 +100,12 @@ UpdateOutcome runUpdate(const UpdateJob& job, const UpdateHooks& hooks);
 // message): a failed update must never keep the user from the program.
 bool startsMainProgramAfter(UpdateEnd end);
 
-// Starts the main program of the offer by its full path; answers whether it started. That
-// start never hands over again for this offer, whether the run installed it or not and even
-// when no note of the try could be written.
+// Starts the main program of this folder by its full path (never a program the offer names);
+// answers whether it started. That start never hands over again for this offer, whether the
+// run installed it or not and even when no note of the try could be written.
 bool startMainProgram(const UpdateJob& job);
+
+// What the user is told when startMainProgram failed.
+QString cannotStartMessage(const UpdateJob& job);
 
 } // namespace upgrader

@@ -2,6 +2,8 @@
 
 #include "platform/fixed_layout.h"
 #include "platform/message_box.h"
+#include "update/update_attempt.h"
+#include "upgrader/upgrader_log.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -58,7 +60,19 @@ bool UpdaterWindow::isRunning() const {
 }
 
 void UpdaterWindow::begin() {
+    // Noted before any box: however this run ends, even killed at the greeting, the same offer
+    // does not bring the user back here today.
+    if (!update::recordUpdateAttempt(m_job.programDir, m_job.info.newVersion, m_job.today))
+        qCWarning(lcUpgrader, "cannot note the try anywhere");
     clearLeftovers(m_job.programDir);
+    // An offer that can never be installed is told in one box, and the program opens.
+    if (const auto refused = refuseOffer(m_job)) {
+        m_ended = true;
+        m_messages.show(refused->message);
+        startProgramOrSay();
+        emit runEnded(0);
+        return;
+    }
     m_messages.show(QStringLiteral("发现新版本！"));
     if (m_ended) // closed while the greeting was up
         return;
@@ -103,8 +117,13 @@ void UpdaterWindow::onWorkerFinished() {
     if (!m_outcome.message.isEmpty())
         m_messages.show(m_outcome.message);
     if (startsMainProgramAfter(m_outcome.end))
-        startMainProgram(m_job);
+        startProgramOrSay();
     emit runEnded(0);
+}
+
+void UpdaterWindow::startProgramOrSay() {
+    if (!startMainProgram(m_job))
+        m_messages.show(cannotStartMessage(m_job));
 }
 
 void UpdaterWindow::stopWorker() {
@@ -133,6 +152,8 @@ void UpdaterWindow::closeEvent(QCloseEvent* event) {
     stopWorker();
     cleanUpAfterStop(m_job);
     event->accept();
+    // The user leaves the update, not the program: the old version opens.
+    startProgramOrSay();
     emit runEnded(0);
 }
 

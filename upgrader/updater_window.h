@@ -58,6 +58,7 @@ private:
     void showLatestProgress();
     void onWorkerFinished();
     void stopWorker();
+    void startProgramOrSay(); // the main program, or a box saying it cannot be started
 
     UpdateJob m_job;
     platform::MessageBoxes& m_messages;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumarc/accounts/account.h"
+#include "lumarc/catalog/account.h"
 
 #include <QAbstractTableModel>
 

@@ -1,7 +1,7 @@
 #include "lumarc/catalog/rank_refresh.h"
 
-#include "lumarc/core/app_context.h"
-#include "lumarc/core/log.h"
+#include "lumarc/app/app_context.h"
+#include "lumarc/app/log.h"
 #include "platform/http_get.h"
 
 namespace catalog {

@@ -1,6 +1,6 @@
 #include "lumarc/catalog/site_catalog.h"
 
-#include "lumarc/core/log.h"
+#include "lumarc/app/log.h"
 #include "lumarc/store/database.h"
 #include "lumarc/store/statements.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumarc/accounts/account.h"
+#include "lumarc/catalog/account.h"
 #include "lumarc/catalog/site.h"
 #include "lumarc/catalog/site_data.h"
 #include "lumarc/catalog/site_table.h"

@@ -1,8 +1,8 @@
 #include "lumarc/catalog/site_data_download.h"
 
 #include "lumarc/catalog/site_catalog.h"
-#include "lumarc/core/app_context.h"
-#include "lumarc/core/log.h"
+#include "lumarc/app/app_context.h"
+#include "lumarc/app/log.h"
 #include "platform/message_box.h"
 
 namespace catalog {

@@ -1,5 +1,5 @@
 #include "lumarc/catalog/rank_refresh.h"
-#include "lumarc/core/app_context.h"
+#include "lumarc/app/app_context.h"
 #include "platform/message_box.h"
 #include "tests/support/local_http_server.h"
 

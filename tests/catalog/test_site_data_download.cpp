@@ -1,7 +1,7 @@
 #include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
 #include "lumarc/catalog/site_list_model.h"
-#include "lumarc/core/app_context.h"
+#include "lumarc/app/app_context.h"
 #include "lumarc/store/database.h"
 #include "platform/gbk_codec.h"
 #include "platform/message_box.h"

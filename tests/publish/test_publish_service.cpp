@@ -1,6 +1,6 @@
 #include "lumarc/catalog/site_catalog.h"
 #include "lumarc/catalog/site_data_download.h"
-#include "lumarc/core/app_context.h"
+#include "lumarc/app/app_context.h"
 #include "platform/gbk_codec.h"
 #include "platform/grid_control.h"
 #include "platform/http_get.h"

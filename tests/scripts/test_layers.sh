@@ -1,51 +1,63 @@
 #!/usr/bin/env bash
-# The project's own includes point down the layers: platform includes nothing of ours above it,
-# update and store only platform, no data code includes a window header, and nothing below the
-# shell includes the shell.
+# The project's own includes point down the layers, and a file's folder says its layer:
+# platform includes nothing of ours, update and the store only platform, window code lives only
+# under lumarc/gui/ and never opens the store, and the engine, script and draft never reach a
+# window. Every rule is a forbidden include pattern over a set of folders.
 set -euo pipefail
 root="$1"
 cd "$root"
 fail=0
 
-check() { # <what> <folders...> -- <forbidden include pattern>
+# check <what> <folders or files...> -- <forbidden pattern> [-- <folders or files let off>]
+# The pattern is matched against whole include lines (extended regex).
+check() {
   local what="$1"; shift
-  local dirs=()
-  while [ "$1" != "--" ]; do [ -d "$1" ] && dirs+=("$1"); shift; done
-  local pattern="$2"
+  local paths=() except=()
+  while [ "$1" != "--" ]; do [ -e "$1" ] && paths+=("$1"); shift; done
+  shift
+  local pattern="$1"; shift
+  if [ "${1:-}" = "--" ]; then shift; except=("$@"); fi
+  [ "${#paths[@]}" -gt 0 ] || return 0
   local hits
-  hits="$(grep -rnE "^#include \"($pattern)" "${dirs[@]}" --include='*.h' --include='*.cpp' || true)"
+  hits="$(grep -rnE "$pattern" "${paths[@]}" --include='*.h' --include='*.cpp' || true)"
+  for spared in "${except[@]}"; do
+    hits="$(printf '%s\n' "$hits" | grep -v "^$spared" || true)"
+  done
   if [ -n "$hits" ]; then
     echo "$what:"; echo "$hits"; fail=1
   fi
 }
 
-check "platform includes a higher layer" platform -- "lumarc/|update/"
-check "update includes a higher layer" update -- "lumarc/|upgrader/"
-check "upgrader includes the main program" upgrader -- "lumarc/"
-check "store includes a higher layer" lumarc/store -- "lumarc/(core|catalog|accounts|profile|workbench|shell)/|update/"
-check "a lower folder includes the shell" lumarc/core lumarc/catalog lumarc/accounts lumarc/profile lumarc/workbench lumarc/store platform update -- "lumarc/shell/"
+ours='^#include "(lumarc|lumarc-check|lumarc-data|update|upgrader|publish)/'
+check "platform includes a higher layer" platform -- "$ours"
+check "update includes a higher layer" update -- '^#include "(lumarc|lumarc-check|lumarc-data|upgrader|publish)/'
+# The store's own folder and platform only; the list of the other folders follows the tree.
+above_store="$(find lumarc -mindepth 1 -maxdepth 1 -type d ! -name store -printf '%f\n' | paste -sd'|')"
+check "the store includes a higher layer" lumarc/store -- \
+  "^#include \"(lumarc/($above_store)/|lumarc-check/|lumarc-data/|update/|upgrader/|publish/)"
+check "upgrader includes the main program" upgrader -- '^#include "(lumarc|lumarc-check|lumarc-data)/'
 
-# Data code (the files the core library builds) never includes a window header; window code
-# (every other file of lumarc/ but the command-line programs' own sources) never includes the
-# store: it asks the catalog and the other subsystems' logic, which own the database.
-widget_headers='^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine|Table(View|Widget)|AbstractItemView|HeaderView|StyledItemDelegate|ItemDelegate|Application|ComboBox|GroupBox|MessageBox|Painter|Menu|ScrollBar|ListWidget|TreeView|StatusBar)|QtWidgets|QtGui|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|page_bridge_engine))'
-for list in lumarc/*/CMakeLists.txt; do
-  dir="$(dirname "$list")"
-  [ "$dir" = lumarc/store ] && continue
-  core="$(awk '/target_sources\(lumarc_core/{on=1} on{print} on&&/\)/{on=0}' "$list" \
-          | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
-  programs="$(awk '/add_executable\(/{on=1} on{print} on&&/\)/{on=0}' "$list" \
-          | tr ' ()' '\n\n\n' | grep -E '\.(h|cpp)$' || true)"
-  for path in "$dir"/*.h "$dir"/*.cpp; do
-    [ -e "$path" ] || continue
-    f="$(basename "$path")"
-    if printf '%s\n' $core | grep -qxF "$f"; then
-      hits="$(grep -nE "$widget_headers" "$path" || true)"
-      if [ -n "$hits" ]; then echo "core file $path includes a window header:"; echo "$hits"; fail=1; fi
-    elif ! printf '%s\n' $programs | grep -qxF "$f"; then
-      hits="$(grep -nE '^#include "lumarc/store/' "$path" || true)"
-      if [ -n "$hits" ]; then echo "window file $path includes the store:"; echo "$hits"; fail=1; fi
-    fi
-  done
-done
+# Widget-free code: no widget or browser header, nothing of lumarc/gui/. Outside lumarc/gui/ only
+# the programs' entry points and lumarc-check's browser side (its page runs and the bridge's
+# engine side) may use them.
+widgets='^#include [<"](Q(Widget|Dialog|Label|LineEdit|PushButton|WebEngine|Table(View|Widget)|AbstractItemView|HeaderView|StyledItemDelegate|ItemDelegate|Application|GuiApplication|ComboBox|GroupBox|MessageBox|Painter|Menu|ScrollBar|ListWidget|TreeView|StatusBar|Cursor|Pixmap|Clipboard)|QtWidgets|QtGui|platform/(grid_control|screen_message_boxes|fixed_layout|gbk_limit|tab_control|web_pane|web_engine_start)|lumarc/gui/|lumarc/engine/web/)'
+check "widget-free code includes a window or browser header" lumarc lumarc-check lumarc-data -- "$widgets" -- \
+  lumarc/gui/ lumarc/engine/web/ lumarc/main.cpp lumarc-check/main.cpp lumarc-check/page_check. \
+  lumarc-check/page_draft. lumarc-check/quiet_page.h
+check "a program outside lumarc includes a window of lumarc" lumarc-check lumarc-data publish -- '^#include "lumarc/gui/'
+
+# Windows ask the catalog and the other jobs' logic, which own the database.
+check "window code includes the store" lumarc/gui -- '^#include "lumarc/store/'
+
+# The engine, the script and the draft sit below every window and below the workbench's logic.
+check "engine, script or draft code reaches a window or the workbench" lumarc/engine lumarc/script lumarc/draft -- \
+  '^#include "lumarc/(gui|workbench)/'
+check "the script reaches the engine or the draft" lumarc/script -- '^#include "lumarc/(engine|draft)/'
+
+# Accounts build on the catalog (an account belongs to a site); the catalog never includes them.
+check "the catalog includes the accounts" lumarc/catalog -- '^#include "lumarc/accounts/'
+
+# The application's start-up pieces stay below every job that uses them.
+check "app includes a job above it" lumarc/app -- '^#include "lumarc/(catalog|accounts|profile|script|engine|draft|workbench|gui)/'
+
 exit $fail

@@ -33,6 +33,10 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
         }
         const Route& route = it->second;
         res.status = route.status;
+        if (!route.location.empty()) {
+            res.set_redirect(route.location, 302);
+            return;
+        }
         if (route.pieceBytes > 0) {
             res.set_content_provider(
                 route.body.size(), route.contentType,
@@ -47,6 +51,13 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
                         return false;
                     std::this_thread::sleep_for(route.pause);
                     return true;
+                });
+            return;
+        }
+        if (route.endless) {
+            res.set_chunked_content_provider(
+                route.contentType, [this, body = route.body](size_t, httplib::DataSink& sink) {
+                    return !m_stopping && sink.write(body.data(), body.size());
                 });
             return;
         }
@@ -95,6 +106,20 @@ void LocalHttpServer::serve(const QString& path, const QByteArray& body, int sta
 void LocalHttpServer::serveChunked(const QString& path, const QByteArray& body) {
     std::lock_guard lock(m_mutex);
     m_routes[path.toStdString()] = {200, body.toStdString(), "application/octet-stream", true};
+}
+
+void LocalHttpServer::serveRedirect(const QString& path, const QString& location) {
+    std::lock_guard lock(m_mutex);
+    Route route{302, std::string(), "text/plain", false};
+    route.location = location.toStdString();
+    m_routes[path.toStdString()] = route;
+}
+
+void LocalHttpServer::serveEndless(const QString& path, const QByteArray& block) {
+    std::lock_guard lock(m_mutex);
+    Route route{200, block.toStdString(), "application/zip", true};
+    route.endless = true;
+    m_routes[path.toStdString()] = route;
 }
 
 void LocalHttpServer::serveSlowly(const QString& path, const QByteArray& body, int pieceBytes,

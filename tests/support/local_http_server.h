@@ -33,6 +33,11 @@ public:
     // Serves `body` for GET `path` in chunks, without announcing its length, as a server that
     // streams its answer does. Sent uncompressed, so the bytes arrive as they are.
     void serveChunked(const QString& path, const QByteArray& body);
+    // Answers GET `path` with 302 and `location`.
+    void serveRedirect(const QString& path, const QString& location);
+    // Serves GET `path` with a body that never ends: `block` again and again, in chunks and
+    // without a length, until the client goes or the server stops.
+    void serveEndless(const QString& path, const QByteArray& block);
     // Serves `body` for GET `path` with its length announced, `pieceBytes` at a time with
     // `pause` after each piece, as a slow line does. With `cutAfter` >= 0 the connection is
     // dropped after that many bytes, short of the announced length.
@@ -63,6 +68,8 @@ private:
         std::chrono::milliseconds pause{0};
         long long cutAfter = -1;
         bool held = false;
+        bool endless = false;
+        std::string location{}; // a redirect's target
     };
     std::atomic_bool m_stopping{false};
     std::map<std::string, Route> m_routes;

@@ -8,11 +8,12 @@ using namespace update;
 
 namespace {
 
-UpdateCheckResult offerOf(const QString& version, bool newer = true) {
+UpdateCheckResult offerOf(const QString& version, bool newer = true,
+                          const QString& program = QStringLiteral("lumarc")) {
     UpdateCheckResult check;
     check.newerOffered = newer;
-    check.info = UpdateInfo{QStringLiteral("http://h/p.zip"), QStringLiteral("u"), version,
-                            QStringLiteral("lumarc"), QString()};
+    check.info =
+        UpdateInfo{QStringLiteral("http://h/p.zip"), QStringLiteral("u"), version, program, QString()};
     return check;
 }
 
@@ -45,6 +46,24 @@ private slots:
         testsupport::TempProgramDir dir;
         dir.writeFile(QStringLiteral("Config.ini"), config);
         QCOMPARE(handOverAllowed(dir.path(), offerOf(offered), QDate(2024, 5, 6)), handOver);
+    }
+
+    // An offer for another program would be refused by the updater: no hand-over at all.
+    void offerForAnotherProgramNeverHandsOver_data() {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("the updater") << "upgrader";
+        QTest::newRow("another product") << "lumarc-pro";
+        QTest::newRow("a path") << "../outside-prog";
+        QTest::newRow("line break") << "lumarc\r\n";
+        QTest::newRow("other case") << "Lumarc";
+        QTest::newRow("empty") << "";
+    }
+    void offerForAnotherProgramNeverHandsOver() {
+        QFETCH(QString, program);
+        testsupport::TempProgramDir dir;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not lumarc")));
+        QVERIFY(!handOverAllowed(dir.path(), offerOf(QStringLiteral("2.0"), true, program),
+                                 QDate(2024, 5, 6)));
     }
 
     void noOfferNeverHandsOver() {

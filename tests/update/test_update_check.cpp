@@ -40,18 +40,40 @@ private slots:
                                                  << "1" << true;
         QTest::newRow("beyond single precision is equal") << "1.0"
                                                           << "1.00000001" << false;
+        QTest::newRow("full-width installed reads as its number") << "３"
+                                                                  << "3.0" << false;
+        QTest::newRow("four parts") << "1.0"
+                                    << "1.2.3.4" << true;
+        QTest::newRow("nine digits a part") << "1.0"
+                                            << "999999999" << true;
+        // Anything but digits and points is no offer, however it would read as a number.
         QTest::newRow("full-width digits and point") << "2.0"
-                                                     << "２．５" << true;
-        QTest::newRow("full-width equal") << "３"
-                                          << "3.0" << false;
-        QTest::newRow("leading blanks skipped") << "1.0"
-                                                << "  1.5" << true;
-        QTest::newRow("ideographic space skipped") << "1.0"
-                                                   << "\u30001.5" << true;
+                                                     << "２．５" << false;
+        QTest::newRow("leading blanks") << "1.0"
+                                        << "  1.5" << false;
+        QTest::newRow("ideographic space") << "1.0"
+                                           << "\u30001.5" << false;
+        QTest::newRow("line break inside") << "1.0"
+                                           << "2.0\n9" << false;
+        QTest::newRow("line break at the end") << "1.0"
+                                               << "2.0\r\n" << false;
+        QTest::newRow("10^23") << "1.0"
+                               << "100000000000000000000000" << false;
+        QTest::newRow("exponent") << "1.0"
+                                  << "1e23" << false;
         QTest::newRow("negative offer") << "abc"
                                         << "-1" << false;
-        QTest::newRow("trailing text ignored") << "1.0"
-                                               << "1.2beta" << true;
+        QTest::newRow("sign") << "1.0"
+                              << "+2" << false;
+        QTest::newRow("trailing text") << "1.0"
+                                       << "1.2beta" << false;
+        QTest::newRow("empty part") << "1.0"
+                                    << "2..0" << false;
+        QTest::newRow("trailing point") << "1.0"
+                                        << "2." << false;
+        QTest::newRow("five parts") << "1.0"
+                                    << "2.0.0.0.1" << false;
+        QTest::newRow("empty offer") << "" << "" << false;
     }
     void versionComparison() {
         QFETCH(QString, installed);

@@ -2,10 +2,12 @@
 #include "upgrader/package_download.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -146,34 +148,36 @@ private slots:
         QCOMPARE(reports.list.back().done, qint64(body.size()));
     }
 
-    // The status is not examined: an error page is saved as the package.
-    void errorPageIsSaved() {
-        testsupport::LocalHttpServer server;
-        const QByteArray page = "<html><body>404 Not Found</body></html>";
-        server.serve(QStringLiteral("/p.zip"), page, 404);
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("p.zip"));
-        QCOMPARE(downloadPackage(server.baseUrl() + QStringLiteral("/p.zip"), target, {}),
-                 DownloadError::None);
-        QCOMPARE(readAll(target), page);
-    }
-
     void failures_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("message");
+        const QString stalled = QStringLiteral("升级服务器没有响应，下载已停止，未安装任何文件！");
+        const QString tooLarge = QStringLiteral("升级包超过大小上限，下载已停止，未安装任何文件！");
         QTest::newRow("nobody listens")
             << "closed" << int(DownloadError::OpenUrl) << "不能打开该URL!";
         QTest::newRow("not a web address")
             << "file-url" << int(DownloadError::OpenUrl) << "不能打开该URL!";
-        QTest::newRow("no headers in time")
-            << "silent" << int(DownloadError::OpenUrl) << "不能打开该URL!";
+        QTest::newRow("no headers in time") << "silent" << int(DownloadError::Stalled) << stalled;
         QTest::newRow("local file cannot be made")
             << "no-directory" << int(DownloadError::LocalFile) << "不能打开本地的文件!";
         QTest::newRow("connection dropped mid-body")
             << "cut" << int(DownloadError::Read) << "读文件出错!";
-        QTest::newRow("server stalls mid-body")
-            << "stall" << int(DownloadError::Read) << "读文件出错!";
+        QTest::newRow("server stalls mid-body") << "stall" << int(DownloadError::Stalled) << stalled;
+        QTest::newRow("a trickle of bytes") << "trickle" << int(DownloadError::Stalled) << stalled;
+        QTest::newRow("404") << "404" << int(DownloadError::HttpStatus)
+                             << "服务器上没有这个升级包（HTTP 404），未安装任何文件！";
+        QTest::newRow("500") << "500" << int(DownloadError::HttpStatus)
+                             << "升级服务器的回答不是升级包（HTTP 500），未安装任何文件！";
+        QTest::newRow("redirect to a local file")
+            << "redirect-file" << int(DownloadError::HttpStatus)
+            << "升级服务器的回答不是升级包（HTTP 302），未安装任何文件！";
+        QTest::newRow("length past the cap") << "announced" << int(DownloadError::TooLarge)
+                                             << tooLarge;
+        QTest::newRow("endless body") << "endless" << int(DownloadError::TooLarge) << tooLarge;
+        QTest::newRow("length past the free space")
+            << "no-room" << int(DownloadError::DiskFull)
+            << "磁盘空间不足，下载已停止，未安装任何文件！";
     }
     void failures() {
         QFETCH(QString, mode);
@@ -185,6 +189,8 @@ private slots:
         QTemporaryDir dir;
         QString url = server.baseUrl() + QStringLiteral("/p.zip");
         QString target = dir.filePath(QStringLiteral("p.zip"));
+        DownloadLimits limits;
+        limits.stallTimeout = 400ms;
         if (mode == QLatin1String("closed"))
             url = closedAddress();
         else if (mode == QLatin1String("file-url"))
@@ -197,12 +203,29 @@ private slots:
             server.serveSlowly(QStringLiteral("/p.zip"), body, 10000, 10ms, 25000);
         else if (mode == QLatin1String("stall"))
             server.serveSlowly(QStringLiteral("/p.zip"), body, 10000, 1500ms);
-        else
-            server.serve(QStringLiteral("/p.zip"), body);
+        else if (mode == QLatin1String("trickle"))
+            server.serveSlowly(QStringLiteral("/p.zip"), body, 50, 100ms);
+        else if (mode == QLatin1String("404") || mode == QLatin1String("500"))
+            server.serve(QStringLiteral("/p.zip"), "<html>error page</html>", mode.toInt());
+        else if (mode == QLatin1String("redirect-file"))
+            server.serveRedirect(QStringLiteral("/p.zip"), QStringLiteral("file:///etc/hostname"));
+        else if (mode == QLatin1String("endless"))
+            server.serveEndless(QStringLiteral("/p.zip"), patternBytes(16384));
+        else // announced as it is: a compressed answer would hide its length
+            server.serve(QStringLiteral("/p.zip"), body, 200, QStringLiteral("application/zip"));
+        if (mode == QLatin1String("announced") || mode == QLatin1String("endless"))
+            limits.maxBytes = 40000;
+        if (mode == QLatin1String("no-room"))
+            limits.spareBytes = std::numeric_limits<quint64>::max() / 2;
 
-        const DownloadError result = downloadPackage(url, target, {}, nullptr, 400ms);
+        int status = 0;
+        const DownloadError result = downloadPackage(url, target, {}, nullptr, limits, &status);
         QCOMPARE(int(result), error);
-        QCOMPARE(downloadErrorMessage(result), message);
+        QCOMPARE(downloadErrorMessage(result, status), message);
+        // Nothing written past the cap, nothing at all for an answer that is no package.
+        QVERIFY(QFileInfo(target).size() <= limits.maxBytes);
+        if (result == DownloadError::HttpStatus || mode == QLatin1String("announced"))
+            QVERIFY(!QFileInfo::exists(target));
     }
 
     // A raised stop ends a slow transfer at the next block, not at its end.

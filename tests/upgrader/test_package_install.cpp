@@ -1,4 +1,6 @@
+#include "tests/support/program_dir.h"
 #include "tests/upgrader/install_bench.h"
+#include "update/install_swap.h"
 #include "update/update_attempt.h"
 #include "upgrader/package_check.h"
 #include "upgrader/package_signature.h"
@@ -406,28 +408,37 @@ private slots:
                                          bench.job.today));
     }
 
-    // An error page instead of the package: unsigned it fails the signature; signed it is no
-    // zip. Either way nothing changes and the version is kept.
-    void errorPageAsBody_data() {
+    // An answer that is no package is told by its cause, not as a bad signature; nothing
+    // changes, nothing stays, and the version is kept.
+    void answersThatAreNoPackage_data() {
+        QTest::addColumn<int>("status");
         QTest::addColumn<bool>("pageSigned");
+        QTest::addColumn<int>("end");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("unsigned error page") << false << message(kBadSignatureMessage);
-        QTest::newRow("signed error page") << true << message(kBadPackageMessage);
+        QTest::newRow("404 page") << 404 << false << int(UpdateEnd::DownloadFailed)
+                                  << "服务器上没有这个升级包（HTTP 404），未安装任何文件！";
+        QTest::newRow("HTML page, unsigned")
+            << 200 << false << int(UpdateEnd::Refused) << message(kNotAPackageMessage);
+        QTest::newRow("HTML page, signed")
+            << 200 << true << int(UpdateEnd::Refused) << message(kNotAPackageMessage);
     }
-    void errorPageAsBody() {
+    void answersThatAreNoPackage() {
+        QFETCH(int, status);
         QFETCH(bool, pageSigned);
+        QFETCH(int, end);
         QFETCH(QString, refusal);
         InstallBench bench;
         const Snapshot program = programFiles(bench);
-        const QByteArray page = "<html><body>404 Not Found</body></html>";
-        bench.server.serve(QString::fromLatin1(InstallBench::kPackagePath), page, 404);
+        const QByteArray page = "<html><body>Not a package</body></html>";
+        bench.server.serve(QString::fromLatin1(InstallBench::kPackagePath), page, status);
         bench.job.info.signature = QString::fromLatin1(signBytes(pageSigned ? page : "other"));
 
         const UpdateOutcome outcome = bench.run();
-        QCOMPARE(int(outcome.end), int(UpdateEnd::Refused));
+        QCOMPARE(int(outcome.end), end);
         QCOMPARE(outcome.message, refusal);
         QCOMPARE(programFiles(bench), program);
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        QVERIFY(startsMainProgramAfter(outcome.end));
     }
 
     void downloadFailureChangesNothing() {
@@ -439,37 +450,132 @@ private slots:
         const UpdateOutcome outcome = bench.run();
         QCOMPARE(int(outcome.end), int(UpdateEnd::DownloadFailed));
         QCOMPARE(outcome.message, QStringLiteral("不能打开该URL!"));
-        Snapshot now = programFiles(bench);
-        now.remove(QStringLiteral("temp")); // stays until the next start clears it
-        QCOMPARE(now, program);
+        QCOMPARE(programFiles(bench), program); // the temporary directory is gone too
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
         QVERIFY(startsMainProgramAfter(outcome.end));
     }
 
-    // Program names from the offer that are not a plain file name are refused at once.
-    void offerWithBadProgramName_data() {
+    // A download that cannot end well stops, removes its partial file at once and names the
+    // cause; the database stays writable even when the disk filled up.
+    void boundedDownload_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("told");
+        const QString full = QStringLiteral("磁盘空间不足，下载已停止，未安装任何文件！");
+        QTest::newRow("endless body past the cap")
+            << "endless" << "升级包超过大小上限，下载已停止，未安装任何文件！";
+        QTest::newRow("stalled server")
+            << "stalled" << "升级服务器没有响应，下载已停止，未安装任何文件！";
+        QTest::newRow("disk filling up, room kept for the database") << "tmpfs" << full;
+        QTest::newRow("disk full, no room kept") << "tmpfs-no-room" << full;
+    }
+    void boundedDownload() {
+        QFETCH(QString, mode);
+        QFETCH(QString, told);
+        InstallBench bench;
+        std::optional<TmpfsMount> mount;
+        const QString path = QString::fromLatin1(InstallBench::kPackagePath);
+        if (mode.startsWith(QLatin1String("tmpfs"))) {
+            mount.emplace(bench, "24m");
+            if (!mount->ok())
+                QSKIP("no tmpfs can be mounted here (needs root)");
+            QByteArray noise(40 * 1024 * 1024, '\0');
+            QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(noise.data()),
+                                          noise.size() / 4);
+            bench.server.serveChunked(path, noise); // no length: the disk decides
+            if (mode == QLatin1String("tmpfs-no-room"))
+                bench.job.limits.spareBytes = 0;
+        } else if (mode == QLatin1String("endless")) {
+            bench.server.serveEndless(path, QByteArray(64 * 1024, 'z'));
+            bench.job.limits.maxBytes = 3 * 1024 * 1024;
+        } else {
+            bench.server.serveSlowly(path, QByteArray(100000, 'z'), 20000, std::chrono::seconds(3));
+            bench.job.limits.stallTimeout = std::chrono::milliseconds(300);
+        }
+        bench.job.info.signature = QString::fromLatin1(signBytes("the package"));
+        const Snapshot program = programFiles(bench);
+
+        const UpdateOutcome outcome = bench.run();
+        QCOMPARE(int(outcome.end), int(UpdateEnd::DownloadFailed));
+        QCOMPARE(outcome.message, told);
+        const Snapshot now = programFiles(bench); // no temp/, no partial package
+        QVERIFY2(now == program, qPrintable(describeDifference(program, now)));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        QVERIFY(testsupport::runSql(bench.file(QStringLiteral("dat.db")),
+                                    QStringLiteral("INSERT INTO 网站表(网站名称) VALUES('后来的站点');")));
+    }
+
+    // Only offers for this folder's own program are run: anything else is refused before the
+    // download, signed or not, and nothing is written.
+    void offerForAnotherProgram_data() {
         QTest::addColumn<QString>("name");
+        QTest::newRow("the updater") << "upgrader";
+        QTest::newRow("another product, signed for it") << "lumarc-pro";
         QTest::newRow("parent level") << "../lumarc";
+        QTest::newRow("outside program") << "../outside-prog";
         QTest::newRow("subdirectory") << "bin/lumarc";
         QTest::newRow("Windows separator") << "bin\\lumarc";
+        QTest::newRow("line break") << "lumarc\n";
         QTest::newRow("dot dot") << "..";
         QTest::newRow("empty") << "";
     }
-    void offerWithBadProgramName() {
+    void offerForAnotherProgram() {
         QFETCH(QString, name);
         InstallBench bench;
         prepareOutside(bench);
         const Snapshot outside = outsideOf(bench);
         const Snapshot program = programFiles(bench);
-        bench.offer(makeZip(basicPackage()));
+        const QByteArray zip = makeZip(basicPackage());
+        bench.offerWithSignature(zip, QString::fromLatin1(signBytes(zip, "2.0", name)));
         bench.job.info.programName = name;
 
         const UpdateOutcome outcome = bench.run();
         QCOMPARE(int(outcome.end), int(UpdateEnd::Refused));
-        QCOMPARE(outcome.message, message(kBadOfferMessage));
+        QCOMPARE(outcome.message, message(kOtherProgramMessage));
+        QCOMPARE(bench.server.requestCount(), 0);
         QCOMPARE(programFiles(bench), program);
         QCOMPARE(outsideOf(bench), outside);
-        QVERIFY(!startMainProgram(bench.job));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        // What starts afterwards is this folder's program, whatever the offer named.
+        QCOMPARE(mainProgramPath(bench.dir()), bench.file(QStringLiteral("lumarc")));
+    }
+
+    // What a killed run left is removed at the next start of either program: the packages
+    // of a download and a work folder that was being deleted.
+    void leftoversGoAtTheNextStart() {
+        InstallBench bench;
+        const Snapshot program = programFiles(bench);
+        bench.write(QStringLiteral("temp/lumarc.zip"), "half a download");
+        bench.write(QStringLiteral("lumarc.zip"), "a package being unpacked");
+        bench.write(QStringLiteral(".lumarc-update-done/kept/readme.txt"), "old readme");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("removed .*")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("removed .*")));
+        QCOMPARE(int(update::recoverInterruptedInstall(bench.dir())),
+                 int(update::Recovery::NothingToDo));
+        QCOMPARE(programFiles(bench), program);
+        QCOMPARE(int(update::recoverInterruptedInstall(bench.dir())),
+                 int(update::Recovery::NothingToDo));
+    }
+
+    // A journal left over an intact folder (damaged, of another format, or with nothing
+    // kept aside) is cleared at once and never blocks the next update.
+    void staleJournalNeverBlocks_data() {
+        QTest::addColumn<QByteArray>("journal");
+        QTest::newRow("older format")
+            << QByteArray(R"({"format":1,"state":"swapping","version":"1.5","files":[]})");
+        QTest::newRow("random bytes") << QByteArray("\x93\x01\xff{\"format\"\x00\x7f", 10);
+        QTest::newRow("empty") << QByteArray();
+    }
+    void staleJournalNeverBlocks() {
+        QFETCH(QByteArray, journal);
+        InstallBench bench;
+        bench.write(QStringLiteral(".lumarc-update/journal"), journal);
+        bench.write(QStringLiteral(".lumarc-update/new/0"), "a staged file");
+        bench.offer(makeZip(basicPackage()));
+        const UpdateOutcome outcome = bench.run();
+        QCOMPARE(int(outcome.end), int(UpdateEnd::Installed));
+        QCOMPARE(bench.read(QStringLiteral("readme.txt")), QByteArray("new readme"));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("2.0"));
+        QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
     }
 
     // A stop after any step starts no further step; the database stays, and a later run

@@ -106,7 +106,7 @@ private slots:
     }
 
     // OK in the close question stops the download at once, clears the temporary files and
-    // ends the run without starting the main program; the program stays as it was.
+    // ends the run; the program stays as it was and its old version opens.
     void confirmedCloseStopsTheDownload() {
         InstallBench bench;
         offerSlowPackage(bench, 2 * 1024 * 1024, 8 * 1024, 50ms);
@@ -132,12 +132,57 @@ private slots:
         const Snapshot now = programFiles(bench);
         QVERIFY2(now == program, qPrintable(describeDifference(program, now)));
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
-        // Closed on purpose: the next start offers the update again.
-        QVERIFY(update::handOverAllowed(bench.dir(), {true, bench.job.settings, bench.job.info},
-                                        bench.job.today));
-        QTest::qWait(300);
-        QVERIFY(!bench.mainProgramStarted());
+        // Tried today: the next start the same day opens the program at once.
+        QVERIFY(!update::handOverAllowed(bench.dir(), {true, bench.job.settings, bench.job.info},
+                                         bench.job.today));
+        QTRY_COMPARE(bench.read(QStringLiteral("started")), QByteArray("old\n"));
         QCOMPARE(ended.size(), 1);
+    }
+
+    // An offer that can never be installed is told in one box, without the greeting and
+    // without a download, and the program opens; one that cannot be started is said so.
+    void offerRefusedAtOnce_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<bool>("programThere");
+        QTest::addColumn<QStringList>("told");
+        const QString badSignature = QString::fromUtf16(kBadSignatureMessage);
+        QTest::newRow("unsigned") << "lumarc"
+                                  << "x" << true << QStringList{badSignature};
+        QTest::newRow("another program")
+            << "upgrader" << QString() << true
+            << QStringList{QString::fromUtf16(kOtherProgramMessage)};
+        QTest::newRow("program missing")
+            << "lumarc"
+            << "x" << false << QStringList{badSignature, QStringLiteral("<cannot start>")};
+    }
+    void offerRefusedAtOnce() {
+        QFETCH(QString, program);
+        QFETCH(QString, signature);
+        QFETCH(bool, programThere);
+        QFETCH(QStringList, told);
+        InstallBench bench;
+        bench.offer(makeZip(basicPackage()));
+        bench.job.info.programName = program;
+        if (!signature.isEmpty())
+            bench.job.info.signature = signature;
+        if (!programThere)
+            QVERIFY(QFile::remove(bench.file(QStringLiteral("lumarc"))));
+        told.replaceInStrings(QStringLiteral("<cannot start>"),
+                              QString::fromUtf16(kCannotStartMessage).arg(bench.file(QStringLiteral("lumarc"))));
+        platform::ScriptedMessageBoxes messages;
+        UpdaterWindow window(bench.job, messages);
+        QSignalSpy ended(&window, &UpdaterWindow::runEnded);
+        window.show();
+        window.begin();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(messages.texts(), told);
+        QCOMPARE(bench.server.requestCount(), 0);
+        if (programThere)
+            QTRY_COMPARE(bench.read(QStringLiteral("started")), QByteArray("old\n"));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        QVERIFY(!update::handOverAllowed(bench.dir(), {true, bench.job.settings, bench.job.info},
+                                         bench.job.today));
     }
 
     // Cancel leaves the window open and the update goes on to its end.

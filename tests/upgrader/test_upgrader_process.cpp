@@ -1,4 +1,4 @@
-#include "lumarc/shell/startup.h"
+#include "lumarc/gui/main_window/startup.h"
 #include "platform/single_instance.h"
 #include "tests/support/instance_lock.h"
 #include "tests/upgrader/install_bench.h"
@@ -422,6 +422,161 @@ private slots:
                  completed ? QStringLiteral("2.0") : QStringLiteral("1.0"));
         if (!logLine.isEmpty())
             QVERIFY(readAll(errors).contains(logLine));
+        QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
+    }
+
+    // Offers that cannot end in an installed version, with the real lumarc and updater: each
+    // reaches the main window (after at most the greeting and one box that names the cause),
+    // installs nothing, leaves no package, and a second start the same day asks nothing.
+    void refusedOfferEndsAtTheMainWindow_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("told"); // the boxes of the first start
+        QTest::newRow("unsigned reply")
+            << "unsigned" << QByteArray("message: 升级包签名无效，未安装任何文件！\n");
+        QTest::newRow("unsigned reply naming the updater") << "unsigned-upgrader" << QByteArray();
+        QTest::newRow("signed package offered for the updater")
+            << "other-program" << QByteArray();
+        QTest::newRow("signed package offered for another product")
+            << "lumarc-pro" << QByteArray();
+        QTest::newRow("version with a line break") << "newline-version" << QByteArray();
+        QTest::newRow("version 10^23") << "huge-version" << QByteArray();
+        QTest::newRow("endless body")
+            << "endless"
+            << QByteArray("message: 发现新版本！\n"
+                          "message: 升级包超过大小上限，下载已停止，未安装任何文件！\n");
+    }
+    void refusedOfferEndsAtTheMainWindow() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, told);
+        InstallBench bench;
+        installUpdater(bench);
+        installMainProgram(bench);
+        const QByteArray zip = makeZip(basicPackage());
+        QString version = QStringLiteral("2.0");
+        QString program = QStringLiteral("lumarc");
+        QString signature = QString::fromLatin1(signBytes(zip));
+        bench.server.serve(QString::fromLatin1(InstallBench::kPackagePath), zip, 200,
+                           QStringLiteral("application/zip"));
+        if (kind.startsWith(QLatin1String("unsigned"))) {
+            version = QStringLiteral("9.9");
+            signature = QStringLiteral("x");
+            bench.job.info.packageUrl = bench.server.baseUrl() + QStringLiteral("/c/files/none.zip");
+            if (kind.endsWith(QLatin1String("upgrader")))
+                program = QStringLiteral("upgrader");
+        } else if (kind == QLatin1String("other-program")) {
+            program = QStringLiteral("upgrader");
+        } else if (kind == QLatin1String("lumarc-pro")) {
+            program = kind;
+            signature = QString::fromLatin1(signBytes(zip, version, program));
+        } else if (kind == QLatin1String("newline-version")) {
+            version = QStringLiteral("2.0\n9");
+            signature = QString::fromLatin1(signBytes(zip, version));
+        } else if (kind == QLatin1String("huge-version")) {
+            version = QStringLiteral("100000000000000000000000");
+            signature = QString::fromLatin1(signBytes(zip, version));
+        } else if (kind == QLatin1String("endless")) {
+            bench.server.serveEndless(QString::fromLatin1(InstallBench::kPackagePath),
+                                      zip.left(4) + QByteArray(64 * 1024, 'z'));
+        }
+        const auto& info = bench.job.info;
+        bench.server.serve(kQueryPath, (info.packageUrl + u'|' + info.updateValue + u'|' +
+                                        version + u'|' + program + u'|' + signature)
+                                           .toUtf8());
+        const Snapshot before = programFiles(bench);
+        const QTemporaryDir stateHome;
+        const QString errors = QDir(bench.parent()).filePath(QStringLiteral("lumarc.err"));
+        qputenv("LUMARC_TEST_DOWNLOAD_CAP", QByteArray::number(4 * 1024 * 1024));
+
+        for (int start = 1; start <= 2; ++start) {
+            QProcess lumarc;
+            startMainProgram(bench, lumarc, errors, stateHome.path());
+            QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+            stopProgramsIn(bench.dir());
+            QCOMPARE(shownMessages(readAll(errors)), told); // nothing more at the second start
+        }
+        qunsetenv("LUMARC_TEST_DOWNLOAD_CAP");
+        const Snapshot now = programFiles(bench);
+        QVERIFY2(now == before, qPrintable(describeDifference(before, now)));
+        QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+    }
+
+    // The journal damaged after a kill in the swap (cut short, random bytes, an older
+    // format, deleted): the next start rolls back by the kept files alone, says so with the
+    // version the folder holds, and leaves exactly the old files.
+    void damagedJournalEndsAllOld_data() {
+        QTest::addColumn<QString>("pauseVariable");
+        QTest::addColumn<int>("pauseAt");
+        QTest::addColumn<QString>("damage");
+        const QString inSwap = QStringLiteral("LUMARC_TEST_PAUSE_IN_SWAP");
+        const QString afterStep = QStringLiteral("LUMARC_TEST_PAUSE_AFTER_STEP");
+        for (const char* damage : {"truncated", "random", "older format", "deleted"}) {
+            QTest::addRow("150 files in, journal %s", damage)
+                << inSwap << 150 << QString::fromLatin1(damage);
+            QTest::addRow("swap journaled, journal %s", damage)
+                << afterStep << int(upgrader::UpdateStep::Swap) << QString::fromLatin1(damage);
+        }
+        QTest::newRow("old files kept aside, journal deleted")
+            << inSwap << 0 << QStringLiteral("deleted");
+    }
+    void damagedJournalEndsAllOld() {
+        QFETCH(QString, pauseVariable);
+        QFETCH(int, pauseAt);
+        QFETCH(QString, damage);
+        InstallBench bench;
+        installUpdater(bench);
+        for (int i = 0; i < kOldSmallFiles; ++i)
+            bench.write(QString::fromLatin1(smallFileName(i)), "old " + QByteArray::number(i));
+        bench.write(QStringLiteral("big.bin"), noise(4 * 1024 * 1024, 1));
+        const Snapshot before = programFiles(bench);
+        bench.offer(makeZip(swapPackage()));
+        offerOnServer(bench);
+
+        QProcess updater;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
+        env.insert(pauseVariable, QString::number(pauseAt));
+        updater.setProcessEnvironment(env);
+        updater.start(bench.file(QStringLiteral("upgrader")), {});
+        const QByteArray said = waitForLine(updater, "paused ");
+        QVERIFY2(said.contains("paused "), said.constData());
+        updater.kill();
+        QVERIFY(updater.waitForFinished(30000));
+
+        const QString journal = bench.file(QStringLiteral(".lumarc-update/journal"));
+        QByteArray bytes = readAll(journal);
+        QVERIFY(!bytes.isEmpty());
+        if (damage == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(journal));
+        } else {
+            if (damage == QLatin1String("truncated"))
+                bytes.truncate(bytes.size() / 2);
+            else if (damage == QLatin1String("random"))
+                bytes = noise(int(bytes.size()) & ~3, 9);
+            else
+                bytes.replace("\"format\":2", "\"format\":1");
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+
+        offerOnServer(bench, QStringLiteral("1.0")); // no offer: the start only recovers
+        QProcess next;
+        QProcessEnvironment nextEnv = QProcessEnvironment::systemEnvironment();
+        nextEnv.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
+        next.setProcessEnvironment(nextEnv);
+        next.start(bench.file(QStringLiteral("upgrader")), {});
+        QVERIFY(next.waitForFinished(60000));
+        QCOMPARE(next.exitCode(), 0);
+        const QByteArray output = next.readAllStandardError();
+        QCOMPARE(shownMessages(output),
+                 QByteArray("message: 上次升级未能完成，程序已恢复为原来的版本 1.0，数据未受影响。\n"));
+        QVERIFY2(output.contains("the old files of version 1.0 are in place"), output.constData());
+
+        const Snapshot now = programFiles(bench);
+        QVERIFY2(now == before, qPrintable(describeDifference(before, now)));
+        QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
         QVERIFY(!QFileInfo::exists(bench.file(QStringLiteral(".lumarc-update"))));
     }
 

@@ -1,0 +1,161 @@
+#include "lumarc/draft/field_rules.h"
+
+namespace workbench {
+namespace {
+
+// (?<![a-z]) and (?![a-z]) keep a short English word from matching inside a longer one
+// ("tel" in "hotel"); names such as user_tel still match, "_" being no letter.
+QRegularExpression anyCase(const QString& pattern) {
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+}
+
+QRegularExpression anyCase(const char16_t* pattern) {
+    return anyCase(QString::fromUtf16(pattern));
+}
+
+// A family name; "first name and last name" asks for the whole name.
+constexpr char16_t kSurnameWords[] =
+    u"(?<!and )last.?name|family.?name|surname|nachname|apellido|^nazwisko|cognome|sobrenome";
+
+} // namespace
+
+const QList<FieldRule>& fieldRules() {
+    static const QList<FieldRule> rules{
+        {QStringLiteral("密码提示答案"),
+         anyCase(u"提示答案|问题答案|密保答案|答案|security.?answer|secret.?answer|"
+                 u"(?<![a-z])answer(?![a-z])")},
+        {QStringLiteral("密码提示问题"),
+         anyCase(u"提示问题|密码问题|安全问题|密保问题|security.?question|secret.?question|"
+                 u"password.?question|password.?hint|hint.?question|(?<![a-z])question(?![a-z])")},
+        {QStringLiteral("电子邮箱"),
+         anyCase(u"邮箱|电子邮件|e-?mail|(?<![a-z])mail(?![a-z])|courriel|correo|"
+                 u"adres e-?mail")},
+        {QStringLiteral("密码"),
+         anyCase(u"密码|口令|password|passwd|passwort|mot de passe|contrase|has[lł]o|"
+                 u"(?<![a-z])pass(?![a-z])|(?<![a-z])pwd(?![a-z])")},
+        {QStringLiteral("公司网址"),
+         anyCase(u"网址|公司网站|主页|website|homepage|home.?page|web.?site|"
+                 u"(?<![a-z])url(?![a-z])|site web|strona www")},
+        {QStringLiteral("邮政编码"),
+         anyCase(u"邮编|邮政编码|(?<![a-z])zip|post.?code|postal(?! ?address)|(?<![a-z])plz(?![a-z])|"
+                 u"code postal|kod pocztowy|c[oó]digo postal")},
+        {QStringLiteral("公司地址"),
+         anyCase(u"地址|address|street|(?<![a-z])voie(?![a-z])|stra(ss|ß)e|adresse|direcci[oó]n|(?<![a-z])adres|"
+                 u"(?<![a-z])ulica")},
+        {QStringLiteral("公司简介"),
+         anyCase(u"简介|介绍|description|(?<![a-z])about (us|the company)")},
+        {QStringLiteral("主营产品"), anyCase(u"主营|主要产品|经营范围|products|main.?business")},
+        {QStringLiteral("手机号码"),
+         anyCase(u"手机|移动电话|mobile|portable|(?<![a-z])cell|handy|(?<![a-z])gsm(?![a-z])|"
+                 u"kom[oó]rk")},
+        {QStringLiteral("区号"), anyCase(u"区号|area.?code")},
+        {QStringLiteral("分机号吗"), anyCase(u"分机|extension|(?<![a-z])ext(?![a-z])")},
+        {QStringLiteral("电话号码"),
+         anyCase(u"电话|座机|phone|(?<![a-z])tel(?![a-z])|telephone|telefon|t[eé]l[eé]phone|"
+                 u"tel[eé]fono")},
+        {QStringLiteral("公司名称"),
+         anyCase(u"公司名称|公司全称|企业名称|单位名称|公司名|company|organi[sz]ation|"
+                 u"business.?name|agency.?name|raison sociale|soci[eé]t[eé]|empresa|(?<![a-z])firm[ay]|entreprise|firmenname")},
+        {QStringLiteral("用户名"),
+         anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|"
+                 u"(?<![a-z])user(?![a-z])|user.?id|nick.?name|昵称|pseudo|"
+                 u"benutzername|nazwa u[zż]ytkownika")},
+        {QStringLiteral("真实姓名"),
+         anyCase(u"真实姓名|联系人|姓名|contact.?(person|name)|full.?name|your name|real.?name|"
+                 u"^name[\\s:：*]*$|imi[eę] i nazwisko|first name and last name")},
+    };
+    return rules;
+}
+
+const QRegularExpression& ignoredFieldPattern() {
+    static const QRegularExpression ignored =
+        anyCase(QString::fromUtf16(kSurnameWords) +
+                QString::fromUtf16(
+                    u"|验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|"
+                    u"search|first.?name(?! and last)|given.?name|vorname|"
+                    u"pr[eé]nom|imi[eę]\\W*$|birth|生日|出生|(?<![a-z])fax|传真|"
+                u"(?<![a-z])city(?![a-z])|城市|country|国家|province|省份|coupon|promo|"
+                u"referr|推荐人|邀请码|(address|adresse|adres)\\s*(line\\s*)?[23]|street.?number|"
+                u"house.?number|num[eé]ro de voie|suffix|credit|card|gift|corporate|ville|ciudad|miasto|stadt|(?<![a-"
+                u"z])ort(?![a-z])"));
+    return ignored;
+}
+
+const QRegularExpression& surnamePattern() {
+    static const QRegularExpression surname = anyCase(kSurnameWords);
+    return surname;
+}
+
+const QList<FormSignal>& formSignals() {
+    // Register words and the words that invite a visitor to register are different things: a
+    // login form links to the registration ("免费注册"), a registration form to the login
+    // ("已有帐号？登录").
+    static const QList<FormSignal> signals_{
+        {FormPart::Heading, 3,
+         anyCase(u"注册|注冊|开户|開戶|入驻|新用户|新会员|加入|申请(帐|账)号|regist|sign.?up|"
+                 u"create.*account|new (user|member|customer|account)|(?<![a-z])join(?![a-z])|"
+                 u"open an account")},
+        {FormPart::Heading, -3,
+         anyCase(u"^(?!.*(注册|regist|sign.?up)).*(登录|登陆|登入|log.?in|sign.?in|log on)")},
+        {FormPart::Heading, -3, anyCase(u"搜索|查找|(?<![a-z])search(?![a-z])")},
+        {FormPart::Button, 3,
+         anyCase(u"注册|注冊|开户|開戶|开通|入驻|regist|sign.?up|create.*account|"
+                 u"(?<![a-z])join(?![a-z])|open (an )?account")},
+        {FormPart::Button, -3,
+         anyCase(u"^(?!.*(注册|regist|sign.?up)).*(登录|登陆|登入|log.?in|sign.?in|log on)")},
+        {FormPart::Button, -3,
+         anyCase(u"搜索|查找|(?<![a-z])search(?![a-z])|^\\W*go\\W*$|^\\W*查询\\W*$")},
+        {FormPart::Link, 2,
+         anyCase(u"已有.{0,2}(帐|账)[号户]|已是会员|已经?注册|already (have|registered|a member)")},
+        {FormPart::Link, -3,
+         anyCase(u"忘记|找回密码|forgot|lost.*password|reset.*password|trouble (signing|logging)")},
+        {FormPart::Link, -2,
+         anyCase(u"(没有|还没|無)(帐|账)[号户]|免费注册|立即注册|注册新|新用户注册|"
+                 u"don.?t have an account|not (a member|registered)|create.*account|"
+                 u"(?<![a-z])sign.?up|(?<![a-z])register(?![a-z])")},
+        {FormPart::CheckBox, -3,
+         anyCase(u"记住|自动登录|remember|keep me (signed|logged) in|stay (signed|logged) in")},
+        {FormPart::CheckBox, 1, anyCase(u"同意|已阅读|协议|条款|agree|terms|accept")},
+        {FormPart::Attributes, 2,
+         anyCase(u"regist|sign.?up|(?<![a-z])reg(?![a-z])|(?<![a-z])join(?![a-z])|"
+                 u"create.?account|new.?account|zhuce")},
+        {FormPart::Attributes, -2,
+         anyCase(u"^(?!.*(regist|sign.?up)).*(log.?in|sign.?in|log.?on|denglu)")},
+        {FormPart::Attributes, -3, anyCase(u"search|(?<![a-z])query")},
+    };
+    return signals_;
+}
+
+const QRegularExpression& searchFieldPattern() {
+    static const QRegularExpression search =
+        anyCase(u"^(q|wd|kw|s|keywords?|search|query|searchword)$|搜索|关键字|关键词|"
+                u"(?<![a-z])search(?![a-z])");
+    return search;
+}
+
+const QRegularExpression& subscriptionPattern() {
+    static const QRegularExpression subscription =
+        anyCase(u"订阅|邮件列表|newsletter|subscri|mailing.?list");
+    return subscription;
+}
+
+const QList<ChoiceRule>& choiceRules() {
+    static const QList<ChoiceRule> rules{
+        {{}, anyCase(u"出生|生日|籍贯|国籍|民族|birth|nationality|citizenship"), OptionMatch::Equal},
+        {QStringLiteral("密码提示问题"),
+         anyCase(u"提示问题|密码问题|安全问题|密保问题|question|password.?hint"),
+         OptionMatch::Equal},
+        {QStringLiteral("主营产品"),
+         anyCase(u"行业|产业|经营范围|主营|产品类别|产品分类|类目|industry|sector|"
+                 u"business.?(type|category|area)|product.?categor"),
+         OptionMatch::SharedWord},
+        {QStringLiteral("公司地址"),
+         anyCase(u"省|地区|所在地|区域|城市|地址|国家|(?<![a-z])(country|province|region|state|"
+                 u"city|location|address)(?![a-z])"),
+         OptionMatch::InValue},
+    };
+    return rules;
+}
+
+} // namespace workbench

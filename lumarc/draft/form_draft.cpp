@@ -1,0 +1,429 @@
+#include "lumarc/draft/form_draft.h"
+
+#include "lumarc/profile/profile_fields.h"
+#include "lumarc/script/element_kinds.h"
+#include "lumarc/draft/field_rules.h"
+#include "lumarc/script/fill_script.h"
+#include "lumarc/draft/option_match.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+
+namespace workbench {
+namespace {
+
+using platform::FormField;
+
+constexpr qsizetype kLongestLabel = 80;
+
+struct Binding {
+    QString field; // empty: the deciding text marks the field as none of the profile's
+    QString source;
+    QString evidence;
+};
+
+// Whether a text says anything at all: "-" between two boxes does not.
+bool hasWords(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Names and ids read as words: "contact_phone", "contactPhone" → "contact phone".
+QString attributeWords(const QString& attribute) {
+    QString words;
+    for (qsizetype i = 0; i < attribute.size(); ++i) {
+        const QChar c = attribute.at(i);
+        if (c.isUpper() && i > 0 && attribute.at(i - 1).isLower())
+            words += QLatin1Char(' ');
+        words += c.isLetterOrNumber() ? c : QLatin1Char(' ');
+    }
+    return words.simplified();
+}
+
+// The texts that say what a field is for, most telling first.
+QList<std::pair<QString, QString>> sourcesOf(const FormField& f) {
+    return {{QStringLiteral("label"), f.label},
+            {QStringLiteral("aria-label"), f.ariaLabel},
+            {QStringLiteral("placeholder"), f.placeholder},
+            {QStringLiteral("title"), f.title},
+            {QStringLiteral("cell before"), f.cellBefore},
+            {QStringLiteral("text before"), f.before},
+            {QStringLiteral("cell after"), f.cellAfter},
+            {QStringLiteral("name"), attributeWords(f.name)},
+            {QStringLiteral("id"), attributeWords(f.id)}};
+}
+
+// A radio button's label and aria-label are its own caption; what the group is for is said
+// before its first button.
+QList<std::pair<QString, QString>> groupSourcesOf(const FormField& first) {
+    return {{QStringLiteral("cell before"), first.cellBefore},
+            {QStringLiteral("text before"), first.before},
+            {QStringLiteral("name"), attributeWords(first.name)}};
+}
+
+// What the first telling text binds; nothing when it marks a field to leave out.
+std::optional<Binding> bind(const FormField& f) {
+    for (const auto& [source, raw] : sourcesOf(f)) {
+        const QString text = raw.simplified();
+        // A paragraph beside a field is no label of it.
+        if (!hasWords(text) || text.size() > kLongestLabel)
+            continue;
+        if (ignoredFieldPattern().match(text).hasMatch())
+            return Binding{{}, source, text};
+        for (const FieldRule& rule : fieldRules()) {
+            if (rule.pattern.match(text).hasMatch())
+                return Binding{rule.field, source, text};
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether a field asks for a family name by its deciding text.
+bool asksSurname(const FormField& f) {
+    const auto binding = bind(f);
+    return binding && binding->field.isEmpty() &&
+           surnamePattern().match(binding->evidence).hasMatch();
+}
+
+// Names (read as words) of boxes that each take a part of one value: "zip Code Left" and
+// "zip Code Right", "tel1" and "tel2".
+bool partsOfOneName(const QString& a, const QString& b) {
+    static const QRegularExpression part(
+        QStringLiteral("(?:\\s+|(?=\\d))(left|center|centre|middle|mid|right|\\d)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch ma = part.match(a);
+    const QRegularExpressionMatch mb = part.match(b);
+    if (!ma.hasMatch() || !mb.hasMatch() || ma.capturedStart() == 0)
+        return false;
+    return a.left(ma.capturedStart()).compare(b.left(mb.capturedStart()), Qt::CaseInsensitive) ==
+               0 &&
+           ma.captured(1).compare(mb.captured(1), Qt::CaseInsensitive) != 0;
+}
+
+bool isTextArea(const FormField& f) {
+    return f.tagName.compare(QLatin1String("TEXTAREA"), Qt::CaseInsensitive) == 0;
+}
+
+// Long texts belong in a text area, short ones in a line; anything else is a misreading.
+bool fitsElement(const FormField& f, const QString& field) {
+    static const QStringList longFields{QStringLiteral("公司简介"), QStringLiteral("主营产品"),
+                                        QStringLiteral("公司地址")};
+    return !isTextArea(f) || longFields.contains(field);
+}
+
+// The profile field a text, password or text area field takes.
+std::optional<Binding> bindText(const FormField& f, const QString& kind) {
+    std::optional<Binding> binding;
+    if (kind == kTypePassword) {
+        // A password box takes the password whatever its label says, unless it asks for the
+        // answer to the hint question.
+        binding = bind(f);
+        if (binding && binding->field.isEmpty())
+            return std::nullopt;
+        if (!binding || binding->field != QStringLiteral("密码提示答案"))
+            binding = Binding{QStringLiteral("密码"), QStringLiteral("type"),
+                              QStringLiteral("password")};
+    } else {
+        binding = bind(f);
+        if (!binding && f.type.compare(QLatin1String("email"), Qt::CaseInsensitive) == 0)
+            binding = Binding{QStringLiteral("电子邮箱"), QStringLiteral("type"),
+                              QStringLiteral("email")};
+        // A password goes only into a password box.
+        if (binding && binding->field == QStringLiteral("密码"))
+            binding.reset();
+    }
+    if (!binding || binding->field.isEmpty() || !fitsElement(f, binding->field))
+        return std::nullopt;
+    return binding;
+}
+
+struct Choice {
+    Binding binding;
+    OptionChoice option;
+};
+
+// The option that the profile chooses, by the first text of `sources` that a choice rule
+// recognises; with none, an option that is exactly one of the profile's values.
+std::optional<Choice> choose(const QList<std::pair<QString, QString>>& sources,
+                             const QStringList& options, const profile::CompanyProfile& profile) {
+    for (const auto& [source, raw] : sources) {
+        const QString text = raw.simplified();
+        if (text.isEmpty())
+            continue;
+        for (const ChoiceRule& rule : choiceRules()) {
+            if (!rule.pattern.match(text).hasMatch())
+                continue;
+            if (rule.field.isEmpty())
+                return std::nullopt;
+            const auto option =
+                matchOption(options, profile::fieldValue(profile, rule.field), rule.match);
+            if (!option)
+                return std::nullopt;
+            return Choice{{rule.field, source, text}, *option};
+        }
+    }
+    std::optional<Choice> found;
+    for (const profile::ProfileField& field : profile::kProfileFields) {
+        const QString name = QString::fromUtf8(field.name);
+        if (!field.value || name == QStringLiteral("密码"))
+            continue;
+        const auto option = matchOption(options, profile.*(field.value), OptionMatch::Equal);
+        if (!option)
+            continue;
+        if (found)
+            return std::nullopt; // two profile values on offer: no telling which is meant
+        found = Choice{{name, QStringLiteral("option"), option->text}, *option};
+    }
+    return found;
+}
+
+// What a script line cannot carry: the format has no escapes.
+const QRegularExpression& unfitForLine() {
+    static const QRegularExpression unfit(QStringLiteral("[\\s'\"=]|/>"));
+    return unfit;
+}
+
+bool fitsLine(const QString& text) {
+    return !unfitForLine().match(text).hasMatch();
+}
+
+// The option's text as the value of a select line: the part after the comma is only for the
+// reader, so what the line cannot carry is dropped.
+QString optionLabel(const QString& text) {
+    return QString(text).remove(unfitForLine());
+}
+
+// The key that names field `index` at playback. The lookups take the first field that carries
+// the key as its name or id, and a select's only field of that name: the name when it names
+// this field so, else the id; empty when neither does.
+QString recordedName(int index, const QList<FormField>& all) {
+    const FormField& f = all.at(index);
+    const bool isSelect = f.tagName.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+    const auto taken = [&](const QString& key, bool byNameAnywhere) {
+        for (int j = 0; j < all.size(); ++j) {
+            const FormField& other = all.at(j);
+            if (j == index)
+                continue;
+            // The buttons of a radio group share their name by design.
+            if (f.type == QLatin1String("radio") && other.type == QLatin1String("radio") &&
+                other.name == f.name && other.form.key == f.form.key)
+                continue;
+            if ((j < index && (other.name == key || other.id == key)) ||
+                (byNameAnywhere && other.name == key))
+                return true;
+        }
+        return false;
+    };
+    if (!f.name.isEmpty() && !taken(f.name, isSelect))
+        return f.name;
+    if (!f.id.isEmpty() && !taken(f.id, isSelect))
+        return f.id;
+    return {};
+}
+
+class Drafter {
+public:
+    Drafter(const QList<FormField>& all, const profile::CompanyProfile& profile)
+        : m_all(all), m_profile(profile) {}
+
+    // The lines of one form, in the order of its fields.
+    QList<DraftLine> draft(const QString& formKey, int* unrecordable) {
+        m_lines.clear();
+        m_fieldIndex.clear();
+        m_unrecordable = 0;
+        QSet<QString> radioGroups;
+        for (int i = 0; i < m_all.size(); ++i) {
+            const FormField& f = m_all.at(i);
+            if (f.form.key != formKey)
+                continue;
+            const QString kind = elementKind(f.tagName, f.type);
+            if (kind == kTypeText || kind == kTypePassword || kind == kTypeTextarea)
+                draftText(i, kind);
+            else if (kind == kTypeSelect)
+                draftSelect(i);
+            else if (kind == kTypeRadio && !f.name.isEmpty() && !radioGroups.contains(f.name)) {
+                radioGroups.insert(f.name);
+                draftRadios(i);
+            }
+        }
+        shareOutLabels();
+        if (unrecordable)
+            *unrecordable = m_unrecordable;
+        return m_lines;
+    }
+
+private:
+    void add(int index, const QString& name, const QString& kind, const QString& value,
+             const Binding& binding, const QString& evidence) {
+        if (name.isEmpty())
+            return;
+        if (!fitsLine(name) || !fitsLine(value)) {
+            ++m_unrecordable;
+            return;
+        }
+        m_lines.append({formatFillAction(name, kind, value), name, binding.field, binding.source,
+                        evidence});
+        m_fieldIndex.append(index);
+    }
+
+    void draftText(int index, const QString& kind) {
+        const FormField& f = m_all.at(index);
+        const auto binding = bindText(f, kind);
+        if (!binding)
+            return;
+        // A name box beside a family-name box takes the given name, which the profile lacks.
+        if (binding->field == QStringLiteral("真实姓名") && besideSurname(index))
+            return;
+        add(index, recordedName(index, m_all), kind, QStringLiteral("【%1】").arg(binding->field),
+            *binding, binding->evidence);
+    }
+
+    void draftSelect(int index) {
+        const FormField& f = m_all.at(index);
+        const auto choice = choose(sourcesOf(f), f.options, m_profile);
+        if (!choice)
+            return;
+        add(index, recordedName(index, m_all), kTypeSelect,
+            QStringLiteral("%1,%2").arg(choice->option.index).arg(optionLabel(choice->option.text)),
+            choice->binding, choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
+    }
+
+    bool besideSurname(int index) const {
+        const FormField& f = m_all.at(index);
+        for (const int j : {index - 1, index + 1}) {
+            if (j >= 0 && j < m_all.size() && m_all.at(j).form.key == f.form.key &&
+                asksSurname(m_all.at(j)))
+                return true;
+        }
+        return false;
+    }
+
+    // A radio group chooses by the captions of its buttons; a value that two buttons share
+    // would check the first of them, so such a group is left out.
+    void draftRadios(int first) {
+        const FormField& head = m_all.at(first);
+        QStringList captions;
+        QStringList values;
+        for (const FormField& f : m_all) {
+            if (f.form.key != head.form.key || f.name != head.name ||
+                elementKind(f.tagName, f.type) != kTypeRadio)
+                continue;
+            captions.append(f.label.isEmpty() ? f.after : f.label);
+            values.append(f.value);
+        }
+        const auto choice = choose(groupSourcesOf(head), captions, m_profile);
+        if (!choice || values.count(values.at(choice->option.index)) != 1)
+            return;
+        // Playback finds a radio button by its name and value; no other field may share it.
+        const QString name = recordedName(first, m_all) == head.name ? head.name : QString();
+        add(first, name, kTypeRadio, values.at(choice->option.index), choice->binding,
+            choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
+    }
+
+    // Boxes in a row under one text share it out: two or three under a telephone text are
+    // area code, number and extension; under any other text they are parts of one value (a
+    // mobile number in three boxes) that the profile cannot split, so they are left out. The
+    // boxes after the first carry the same text, or nothing but a dash between them, or names
+    // that differ only in a last part ("zipCodeLeft", "zipCodeRight"). A telephone whose middle
+    // box takes five characters at most is one number in parts (area, exchange and line): its
+    // third box is no extension and is left out.
+    void shareOutLabels() {
+        static const QStringList parts{QStringLiteral("区号"), QStringLiteral("电话号码"),
+                                       QStringLiteral("分机号吗")};
+        const auto continues = [this](int first, int next) {
+            const FormField& f = m_all.at(m_fieldIndex.at(next));
+            const QString type = parseFillAction(m_lines.at(first).line).type;
+            return (type == kTypeText || type == kTypeTextarea) &&
+                   parseFillAction(m_lines.at(next).line).type == type &&
+                   m_lines.at(next).field == m_lines.at(first).field &&
+                   m_lines.at(first).source != QStringLiteral("type") &&
+                   m_fieldIndex.at(next) == m_fieldIndex.at(next - 1) + 1 &&
+                   (m_lines.at(next).evidence == m_lines.at(first).evidence ||
+                    (f.label.isEmpty() && f.cellBefore.isEmpty() && !hasWords(f.before)) ||
+                    byNameParts(first, next));
+        };
+        QList<DraftLine> kept;
+        QList<int> keptIndex;
+        for (int i = 0; i < m_lines.size();) {
+            int end = i + 1;
+            while (end < m_lines.size() && end - i < 3 && continues(i, end))
+                ++end;
+            const bool telephone = m_lines.at(i).field == QStringLiteral("电话号码");
+            const bool numberInParts = telephone && end - i == 3 &&
+                                       m_all.at(m_fieldIndex.at(i + 1)).maxLength > 0 &&
+                                       m_all.at(m_fieldIndex.at(i + 1)).maxLength <= 5;
+            for (int k = i; k < end; ++k) {
+                DraftLine line = m_lines.at(k);
+                if ((end - i >= 2 && !telephone) || (numberInParts && k == i + 2))
+                    continue;
+                if (end - i >= 2) {
+                    line.field = parts.at(k - i);
+                    line.line = formatFillAction(line.name, parseFillAction(line.line).type,
+                                                 QStringLiteral("【%1】").arg(line.field));
+                }
+                kept.append(line);
+                keptIndex.append(m_fieldIndex.at(k));
+            }
+            i = end;
+        }
+        m_lines = kept;
+        m_fieldIndex = keptIndex;
+    }
+
+    // Both lines bound by their own names (or both by their ids) as parts of one value. Not
+    // e-mail boxes: a second one repeats the address to confirm it.
+    bool byNameParts(int first, int next) const {
+        const DraftLine& a = m_lines.at(first);
+        const DraftLine& b = m_lines.at(next);
+        return a.source == b.source &&
+               (a.source == QStringLiteral("name") || a.source == QStringLiteral("id")) &&
+               a.field != QStringLiteral("电子邮箱") && partsOfOneName(a.evidence, b.evidence);
+    }
+
+    const QList<FormField>& m_all;
+    const profile::CompanyProfile& m_profile;
+    QList<DraftLine> m_lines;
+    QList<int> m_fieldIndex; // which field each line came from
+    int m_unrecordable = 0;
+};
+
+} // namespace
+
+FormDraft draftForm(const QList<FormField>& fields, const profile::CompanyProfile& profile) {
+    FormDraft result;
+    result.forms = scoreForms(fields);
+    Drafter drafter(fields, profile);
+    int bestRank = 0;
+    for (int i = 0; i < result.forms.size(); ++i) {
+        const FormScore& form = result.forms.at(i);
+        // Login, search and newsletter forms are never drafted, even when alone on the page; a
+        // single word against a form (a "Register" link beside it) does not rule it out.
+        if (form.score <= -3)
+            continue;
+        int unrecordable = 0;
+        QList<DraftLine> lines = drafter.draft(form.key, &unrecordable);
+        if (lines.isEmpty() && unrecordable == 0)
+            continue;
+        // A registration asks for more than a login, a search or a newsletter does.
+        const qsizetype size = lines.size() + unrecordable;
+        const int rank = form.score + (size >= 3 ? 2 : 0) + (size >= 6 ? 2 : 0);
+        if (result.chosen < 0 || rank > bestRank ||
+            (rank == bestRank && lines.size() > result.lines.size())) {
+            result.chosen = i;
+            bestRank = rank;
+            result.lines = std::move(lines);
+            result.unrecordable = unrecordable;
+        }
+    }
+    return result;
+}
+
+QStringList draftLines(const QList<DraftLine>& draft) {
+    QStringList lines;
+    for (const DraftLine& d : draft)
+        lines.append(d.line);
+    return lines;
+}
+
+} // namespace workbench

@@ -1,0 +1,164 @@
+#include "lumarc/engine/probe_session.h"
+
+#include "lumarc/script/element_kinds.h"
+#include "lumarc/script/fill_script.h"
+
+#include <QPointer>
+
+namespace workbench {
+
+ProbeSession::ProbeSession(platform::PageBridge& bridge, QObject* parent)
+    : QObject(parent), m_bridge(bridge) {
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(kFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, [this] {
+        if (!m_inFlight)
+            sendPending();
+    });
+}
+
+void ProbeSession::clear() {
+    // Answers to earlier calls belong to the element being forgotten.
+    ++m_generation;
+    m_pending.reset();
+    m_inFlight = false;
+    m_outstanding = 0;
+    m_handle.clear();
+    m_kind.clear();
+    m_name.clear();
+    setLabel({});
+    emit boxTextChanged({});
+}
+
+void ProbeSession::begin() {
+    // A quick press after a release: the previous drag ends now, without its last answer.
+    if (m_dragging && !m_handle.isEmpty())
+        m_bridge.setHighlight(m_handle, false);
+    m_dragging = false;
+    m_ending = false;
+    m_frame.stop();
+    clear();
+    m_dragging = true;
+}
+
+void ProbeSession::track(QPointF point) {
+    if (!m_dragging || m_ending)
+        return;
+    m_pending = point;
+    if (!m_inFlight && !m_frame.isActive())
+        sendPending();
+}
+
+void ProbeSession::end() {
+    if (!m_dragging || m_ending)
+        return;
+    m_ending = true;
+    if (!m_inFlight && m_pending)
+        sendPending();
+    else if (!m_inFlight)
+        finishDrag();
+}
+
+void ProbeSession::sendPending() {
+    if (!m_pending)
+        return;
+    const QPointF point = *m_pending;
+    m_pending.reset();
+    m_inFlight = true;
+    ++m_outstanding;
+    m_frame.start();
+    const quint64 generation = m_generation;
+    QPointer<ProbeSession> self(this);
+    m_bridge.hitTest(point, [self, generation](platform::PageElement element) {
+        if (!self || generation != self->m_generation)
+            return;
+        self->m_inFlight = false;
+        self->apply(element);
+        if (self->m_pending && (self->m_ending || !self->m_frame.isActive()))
+            self->sendPending();
+        else if (self->m_ending && !self->m_pending)
+            self->finishDrag();
+        self->answered();
+    });
+}
+
+void ProbeSession::apply(const platform::PageElement& element) {
+    if (element.isNull() || !isFormTag(element.tagName))
+        return;
+    if (element.handle == m_handle)
+        return;
+    if (!m_handle.isEmpty())
+        m_bridge.setHighlight(m_handle, false);
+    m_handle = element.handle;
+    m_kind = elementKind(element.tagName, element.type);
+    m_bridge.setHighlight(m_handle, true);
+    // A field without a name is recorded by its id; the lookups match ids as well. So is one
+    // whose name no line can carry, except a radio, which is found by its name only.
+    m_name = element.name.isEmpty() ? element.id : element.name;
+    if (!canCarry(m_name, {}) && m_kind != kTypeRadio && !element.id.isEmpty() &&
+        canCarry(element.id, {}))
+        m_name = element.id;
+    if (m_name.isEmpty())
+        return;
+    setLabel(kindLabel(m_kind));
+    if (!canCarry(m_name, {})) {
+        // Whatever the box held belongs to another field.
+        emit boxTextChanged({});
+        emit unrecordable(QStringLiteral("无法记录：元素名称含空格、引号或 />"));
+        return;
+    }
+
+    const QString name = m_name;
+    const quint64 generation = m_generation;
+    QPointer<ProbeSession> self(this);
+    if (m_kind == kTypeSelect) {
+        // The select under the mouse, wherever it lies (a frame, a shadow root).
+        ++m_outstanding;
+        m_bridge.readValue(m_handle, [self, generation, name](platform::ElementValue state) {
+            if (!self || generation != self->m_generation)
+                return;
+            // A select that cannot be read reads as option 0 without text.
+            const int index = state.found ? state.selectedIndex : 0;
+            emit self->boxTextChanged(name + QLatin1Char('=') + QString::number(index) +
+                                      QLatin1Char(',') + state.optionText);
+            self->answered();
+        });
+    } else if (m_kind == kTypeRadio) {
+        // The radio under the mouse becomes the checked one of its group, as a click would.
+        ++m_outstanding;
+        m_bridge.checkRadio(m_handle, [self, generation, name](platform::ElementValue state) {
+            if (!self || generation != self->m_generation)
+                return;
+            emit self->boxTextChanged(name + QLatin1Char('=') + state.value);
+            self->answered();
+        });
+    } else if (m_kind == kTypeText || m_kind == kTypePassword || m_kind == kTypeTextarea) {
+        emit boxTextChanged(name + QLatin1Char('='));
+    }
+}
+
+void ProbeSession::answered() {
+    if (m_outstanding > 0)
+        --m_outstanding;
+    if (m_outstanding == 0 && !m_pending)
+        emit settled();
+}
+
+void ProbeSession::finishDrag() {
+    m_dragging = false;
+    m_ending = false;
+    m_frame.stop();
+    if (!m_handle.isEmpty())
+        m_bridge.setHighlight(m_handle, false);
+    if (m_outstanding == 0)
+        emit settled();
+}
+
+void ProbeSession::setLabel(const QString& label) {
+    if (label == m_label)
+        return;
+    m_label = label;
+    emit labelChanged(label);
+}
+
+} // namespace workbench

@@ -1,0 +1,282 @@
+#include "lumarc/gui/profile_page/profile_page.h"
+
+#include "lumarc/profile/profile_fields.h"
+#include "lumarc/profile/profile_store.h"
+#include "platform/fixed_layout.h"
+#include "platform/gbk_limit.h"
+#include "platform/message_box.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+namespace profile {
+
+namespace {
+
+// Texts sit at the top left of their box. A box lower than a line of the font (sized for a
+// smaller system font) centres its text instead, which clips the glyphs least.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y, int w,
+                  int h) {
+    QLabel* label = platform::makeLabel(parent, name, text, x, y, w, h);
+    const bool lowerThanLine = h < label->fontMetrics().height();
+    label->setAlignment(Qt::AlignLeft | (lowerThanLine ? Qt::AlignVCenter : Qt::AlignTop));
+    return label;
+}
+
+// Makes `rows` items fill a list's fixed height: the designed height was made for a smaller
+// system font, with which this platform's rows would show only three of the four names.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height;
+};
+
+void fitRows(QListWidget* list, int rows) {
+    const int inner = list->height() - 2 * list->frameWidth();
+    const int rowHeight = inner / rows;
+    QFont font = list->font();
+    font.setPixelSize(rowHeight - 1);
+    list->setFont(font);
+    list->setUniformItemSizes(true);
+    list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
+}
+
+using platform::makeButton;
+using platform::makeEdit;
+
+} // namespace
+
+ProfilePage::ProfilePage(platform::MessageBoxes& messages, QWidget* parent)
+    : QWidget(parent), m_messages(messages) {
+    setObjectName(QStringLiteral("设置企业资料_页"));
+    setFixedSize(kWidth, kHeight);
+    buildControls();
+    returnToListMode();
+
+    connect(m_addName, &QPushButton::clicked, this, &ProfilePage::addName);
+    connect(m_deleteName, &QPushButton::clicked, this, &ProfilePage::deleteName);
+    connect(m_saveName, &QPushButton::clicked, this, &ProfilePage::saveName);
+    connect(m_cancelName, &QPushButton::clicked, this, &ProfilePage::returnToListMode);
+}
+
+void ProfilePage::buildControls() {
+    QWidget* p = this;
+
+    // Alternate user names. The add-mode controls lie over the list and are shown instead.
+    makeLabel(p, QStringLiteral("备选注册用户名_标签"), QStringLiteral("备选注册用户名："), 7, 26,
+              104, 24);
+    makeLabel(p, QStringLiteral("最多4个备选用户名_标签"), QStringLiteral("最多4个备选用户名"), 112,
+              32, 143, 13);
+    m_names = new QListWidget(p);
+    m_names->setObjectName(QStringLiteral("备选用户名_列表框"));
+    m_names->setGeometry(7, 50, 168, 56);
+    m_names->setSelectionMode(QAbstractItemView::SingleSelection);
+    fitRows(m_names, kMaxAlternateNames);
+    m_nameLabel =
+        makeLabel(p, QStringLiteral("用户名_标签"), QStringLiteral("用户名："), 7, 57, 80, 16);
+    m_nameEntry = makeEdit(p, QStringLiteral("用户名_编辑框"), 7, 82, 168, 25);
+    // Names are stored joined by "|": a "|" inside one would split it when read back.
+    platform::limitGbkBytes(m_nameEntry, 20, QStringLiteral("|"));
+    m_addName =
+        makeButton(p, QStringLiteral("添加用户名_按钮"), QStringLiteral("添加"), 183, 48, 72, 27);
+    m_deleteName =
+        makeButton(p, QStringLiteral("删除用户名_按钮"), QStringLiteral("删除"), 183, 81, 72, 27);
+    m_saveName = makeButton(p, QStringLiteral("保存添加用户名_按钮"), QStringLiteral("保存"), 80,
+                            51, 48, 24);
+    m_cancelName = makeButton(p, QStringLiteral("取消保存添加用户名_按钮1"), QStringLiteral("取消"),
+                              128, 51, 48, 24);
+
+    // Left column: account and contact data.
+    makeLabel(p, QStringLiteral("密码_标签"), QStringLiteral("密码："), 7, 113, 38, 13);
+    makeLabel(p, QStringLiteral("密码提醒_标签"), QStringLiteral("密码不要太过简单"), 48, 109, 160,
+              20);
+    m_password = makeEdit(p, QStringLiteral("密码_编辑框"), 7, 131, 248, 25);
+    platform::limitGbkBytes(m_password, 20);
+    makeLabel(p, QStringLiteral("电子邮箱_标签"), QStringLiteral("电子邮箱："), 7, 164, 64, 13);
+    m_email = makeEdit(p, QStringLiteral("电子邮箱_编辑框"), 6, 184, 248, 25);
+    platform::limitGbkBytes(m_email, 25);
+    makeLabel(p, QStringLiteral("手机号码_标签"), QStringLiteral("手机号码："), 7, 216, 80, 13);
+    m_mobile = makeEdit(p, QStringLiteral("手机号码_编辑框"), 6, 234, 248, 25);
+    platform::limitWholeNumber(m_mobile, 11);
+    makeLabel(p, QStringLiteral("真实姓名_标签"), QStringLiteral("真实姓名："), 7, 267, 80, 13);
+    m_realName = makeEdit(p, QStringLiteral("真实姓名_编辑框"), 6, 286, 248, 25);
+    platform::limitGbkBytes(m_realName, 12);
+    makeLabel(p, QStringLiteral("座机电话_标签"), QStringLiteral("座机电话："), 7, 314, 80, 24);
+    makeLabel(p, QStringLiteral("座机格式_标签"), QStringLiteral("格式：区号-电话号码-分机号"), 78,
+              316, 160, 20);
+    m_areaCode = makeEdit(p, QStringLiteral("区号_编辑框"), 6, 341, 57, 25);
+    platform::limitGbkBytes(m_areaCode, 6);
+    makeLabel(p, QStringLiteral("区号分隔_标签"), QStringLiteral("-"), 64, 342, 13, 24);
+    m_phone = makeEdit(p, QStringLiteral("电话号码_编辑框"), 79, 341, 102, 25);
+    platform::limitGbkBytes(m_phone, 10);
+    makeLabel(p, QStringLiteral("分机号分隔_标签"), QStringLiteral("-"), 183, 343, 13, 24);
+    m_extension = makeEdit(p, QStringLiteral("分机号_编辑框"), 197, 342, 57, 25);
+    platform::limitGbkBytes(m_extension, 6);
+
+    // Middle column: company data.
+    makeLabel(p, QStringLiteral("公司名称_标签"), QStringLiteral("公司名称："), 264, 26, 80, 24);
+    m_companyName = makeEdit(p, QStringLiteral("公司名称_编辑框"), 263, 52, 248, 25);
+    platform::limitGbkBytes(m_companyName, 46);
+    makeLabel(p, QStringLiteral("公司地址_标签"), QStringLiteral("公司地址："), 264, 79, 80, 24);
+    m_companyAddress = makeEdit(p, QStringLiteral("公司地址_编辑框"), 263, 107, 248, 25);
+    platform::limitGbkBytes(m_companyAddress, 40);
+    makeLabel(p, QStringLiteral("密码提示问题_标签"), QStringLiteral("密码提示问题："), 263, 137,
+              113, 24);
+    m_passwordQuestion = makeEdit(p, QStringLiteral("密码提示问题_编辑框11"), 263, 164, 248, 25);
+    makeLabel(p, QStringLiteral("密码提示答案_标签"), QStringLiteral("密码提示答案："), 264, 195,
+              128, 24);
+    m_passwordAnswer = makeEdit(p, QStringLiteral("密码提示答案_编辑框"), 264, 220, 248, 25);
+    makeLabel(p, QStringLiteral("公司简介_标签"), QStringLiteral("公司简介："), 264, 249, 80, 24);
+    m_description = new QPlainTextEdit(p);
+    m_description->setObjectName(QStringLiteral("公司简介_编辑框"));
+    m_description->setGeometry(263, 276, 454, 91);
+    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next box, as in the other boxes of the page.
+    m_description->setTabChangesFocus(true);
+    platform::limitGbkBytes(m_description, 1500);
+
+    // Right column.
+    makeLabel(p, QStringLiteral("公司网址_标签"), QStringLiteral("公司网址："), 521, 26, 80, 24);
+    m_website = makeEdit(p, QStringLiteral("公司网址_编辑框"), 520, 52, 195, 25);
+    platform::limitGbkBytes(m_website, 35);
+    makeLabel(p, QStringLiteral("邮政编码_标签"), QStringLiteral("邮政编码："), 521, 80, 80, 24);
+    m_postcode = makeEdit(p, QStringLiteral("邮政编码_编辑框"), 520, 107, 195, 25);
+    platform::limitWholeNumber(m_postcode, 6);
+    makeLabel(p, QStringLiteral("主营产品_标签"), QStringLiteral("主营产品："), 521, 137, 80, 24);
+    m_mainProducts = makeEdit(p, QStringLiteral("主营产品_编辑框"), 520, 164, 195, 25);
+    platform::limitGbkBytes(m_mainProducts, 30);
+}
+
+platform::Status ProfilePage::load(const QString& databasePath) {
+    platform::Result<CompanyProfile> stored = loadCompanyProfile(databasePath);
+    if (!stored)
+        return platform::fail(stored.reason());
+    showProfile(*stored);
+    m_loaded = true;
+    return platform::success();
+}
+
+platform::Status ProfilePage::save(const QString& databasePath) {
+    if (!m_loaded)
+        return platform::fail(QStringLiteral("the stored profile has not been read"));
+    return saveCompanyProfile(databasePath, currentProfile());
+}
+
+void ProfilePage::returnToListMode() {
+    m_names->show();
+    m_nameLabel->hide();
+    m_nameEntry->hide();
+    m_saveName->hide();
+    m_cancelName->hide();
+    m_deleteName->setEnabled(true);
+}
+
+void ProfilePage::enterAddMode() {
+    m_nameEntry->clear();
+    m_names->hide();
+    m_nameLabel->show();
+    m_nameEntry->show();
+    m_saveName->show();
+    m_cancelName->show();
+    m_deleteName->setEnabled(false);
+    // The user clicked "添加" to type a name: the keys go to the entry box.
+    m_nameEntry->setFocus();
+}
+
+void ProfilePage::addName() {
+    // The limit is silent: the label beside the list already states it.
+    if (m_names->count() >= kMaxAlternateNames)
+        return;
+    enterAddMode();
+}
+
+void ProfilePage::deleteName() {
+    const QList<QListWidgetItem*> selected = m_names->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete m_names->takeItem(m_names->row(selected.first()));
+    // Nothing stays selected, so a second click cannot remove a name the user did not pick.
+    m_names->clearSelection();
+    m_names->setCurrentRow(-1);
+}
+
+void ProfilePage::saveName() {
+    const QString name = m_nameEntry->text();
+    if (name.isEmpty())
+        return;
+    if (alternateNames().contains(name)) {
+        m_messages.show(QStringLiteral("用户名重复！"), QStringLiteral("信息："),
+                        platform::MessageButtons::Ok);
+        m_nameEntry->setFocus();
+        return;
+    }
+    m_names->addItem(name);
+    returnToListMode();
+}
+
+QString ProfilePage::password() const {
+    return m_password->text();
+}
+
+QStringList ProfilePage::alternateNames() const {
+    QStringList names;
+    names.reserve(m_names->count());
+    for (int i = 0; i < m_names->count(); ++i)
+        names.append(m_names->item(i)->text());
+    return names;
+}
+
+CompanyProfile ProfilePage::currentProfile() const {
+    CompanyProfile p;
+    p.alternateNames = alternateNames();
+    p.password = m_password->text();
+    p.email = m_email->text();
+    p.companyName = m_companyName->text();
+    p.companyAddress = m_companyAddress->text();
+    p.description = m_description->toPlainText();
+    p.website = m_website->text();
+    p.postcode = m_postcode->text();
+    p.mainProducts = m_mainProducts->text();
+    p.realName = m_realName->text();
+    p.mobile = m_mobile->text();
+    p.areaCode = m_areaCode->text();
+    p.phone = m_phone->text();
+    p.extension = m_extension->text();
+    p.passwordQuestion = m_passwordQuestion->text();
+    p.passwordAnswer = m_passwordAnswer->text();
+    return p;
+}
+
+void ProfilePage::showProfile(const CompanyProfile& p) {
+    m_password->setText(p.password);
+    m_email->setText(p.email);
+    m_mobile->setText(p.mobile);
+    m_realName->setText(p.realName);
+    m_areaCode->setText(p.areaCode);
+    m_phone->setText(p.phone);
+    m_extension->setText(p.extension);
+    m_companyName->setText(p.companyName);
+    m_companyAddress->setText(p.companyAddress);
+    m_description->setPlainText(p.description);
+    m_passwordQuestion->setText(p.passwordQuestion);
+    m_passwordAnswer->setText(p.passwordAnswer);
+    m_website->setText(p.website);
+    m_mainProducts->setText(p.mainProducts);
+    m_postcode->setText(p.postcode);
+    m_names->clear();
+    m_names->addItems(p.alternateNames);
+}
+
+} // namespace profile

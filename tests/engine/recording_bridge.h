@@ -1,0 +1,101 @@
+#pragma once
+
+#include "lumarc/engine/page_bridge.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+
+// A stand-in page that records every call as a line of text and answers from the event loop,
+// in call order, as the real bridge does. The page content is a few tables set by the test.
+class RecordingBridge : public platform::PageBridge {
+public:
+    QStringList calls;
+    QHash<QString, QString> handleByKey;           // findElement: key → handle
+    QHash<QString, QStringList> framesByKey;       // findElement: key → the frames it lies in
+    QHash<QString, platform::PageElement> atPoint; // hitTest: "x,y" → element
+    QHash<QString, QString> values;                // handle → value
+    QHash<QString, QString> optionTexts;           // select handle → options, "|"-separated
+    QHash<QString, int> selected;                  // select handle → selected index
+    QHash<QString, QString> radioValues;           // handle → value attribute
+    QHash<QString, QString> rewrites;              // handle → what the page turns a value into
+    QString pageOrigin = QStringLiteral("http://page.example");
+    bool silent = false; // the page answers nothing, as after a time-out
+
+    static QString pointKey(QPointF p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+    void hitTest(QPointF point, std::function<void(platform::PageElement)> done) override {
+        calls << QStringLiteral("hit %1").arg(pointKey(point));
+        later([this, point, done] { done(atPoint.value(pointKey(point))); });
+    }
+    void setHighlight(const QString& handle, bool on, std::function<void()> done) override {
+        calls << QStringLiteral("%1 %2").arg(on ? "red" : "plain", handle);
+        later([done] {
+            if (done)
+                done();
+        });
+    }
+    void checkRadio(const QString& handle,
+                    std::function<void(platform::ElementValue)> done) override {
+        calls << QStringLiteral("check %1").arg(handle);
+        if (!handle.isEmpty())
+            values[handle] = QStringLiteral("checked");
+        later([this, handle, done] { done(state(handle)); });
+    }
+    void findElement(const platform::ElementQuery& q,
+                     std::function<void(platform::ElementSearch)> done) override {
+        calls << QStringLiteral("find %1 %2 [%3] by %4 index %5%6%7%8")
+                     .arg(q.tagName, q.key, q.types.join(QLatin1Char(',')),
+                          q.keyAttributes.join(QLatin1Char(',')))
+                     .arg(q.index)
+                     .arg(q.requiredValue ? QStringLiteral(" value ") + *q.requiredValue
+                                          : QString())
+                     .arg(q.indexSkipsKeyName ? QStringLiteral(" skipping the key's name")
+                                              : QString())
+                     .arg(q.byNameThenId ? QStringLiteral(" by name then id") : QString());
+        later([this, key = q.key, done] {
+            platform::ElementSearch search;
+            search.answered = !silent;
+            search.pageOrigin = pageOrigin;
+            if (!silent && handleByKey.contains(key))
+                search.found.append({handleByKey.value(key), framesByKey.value(key)});
+            done(search);
+        });
+    }
+    void setValue(const QString& handle, const QString& value,
+                  std::function<void(platform::ElementValue)> done) override {
+        calls << QStringLiteral("set %1 %2").arg(handle, value);
+        values[handle] = rewrites.value(handle, value);
+        later([this, handle, done] { done(state(handle)); });
+    }
+    void selectOption(const QString& handle, int index,
+                      std::function<void(platform::ElementValue)> done) override {
+        calls << QStringLiteral("select %1 %2").arg(handle).arg(index);
+        const int options = int(optionTexts.value(handle).split(QLatin1Char('|')).size());
+        selected[handle] = index >= 0 && index < options ? index : -1;
+        later([this, handle, done] { done(state(handle)); });
+    }
+    void readValue(const QString& handle,
+                   std::function<void(platform::ElementValue)> done) override {
+        calls << QStringLiteral("read %1").arg(handle);
+        later([this, handle, done] { done(state(handle)); });
+    }
+
+private:
+    platform::ElementValue state(const QString& handle) const {
+        platform::ElementValue v;
+        v.answered = !silent;
+        v.found = !silent && (values.contains(handle) || optionTexts.contains(handle) ||
+                              radioValues.contains(handle));
+        if (!v.found)
+            return v;
+        v.value = radioValues.contains(handle) ? radioValues.value(handle) : values.value(handle);
+        v.checked = values.value(handle) == QLatin1String("checked");
+        if (optionTexts.contains(handle)) {
+            v.selectedIndex = selected.value(handle, 0);
+            v.optionText = optionTexts.value(handle).split(QLatin1Char('|')).value(v.selectedIndex);
+        }
+        return v;
+    }
+    template <typename F> void later(F f) { QTimer::singleShot(0, f); }
+};

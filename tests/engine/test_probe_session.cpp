@@ -1,0 +1,152 @@
+#include "lumarc/engine/probe_session.h"
+#include "recording_bridge.h"
+#include "tests/workbench/workbench_core_tests.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace workbench;
+
+namespace {
+
+platform::PageElement input(const QString& handle, const QString& name,
+                            const QString& type = "text") {
+    return {handle, QStringLiteral("INPUT"), type, name, {}};
+}
+
+// A probe over a stand-in page with two text inputs at (1,1) and (2,2) and a paragraph at (3,3).
+struct Probe {
+    RecordingBridge page;
+    ProbeSession session{page};
+    QString box;
+    Probe() {
+        page.atPoint[RecordingBridge::pointKey({1, 1})] = input("A", "user");
+        page.atPoint[RecordingBridge::pointKey({2, 2})] = input("B", "mail", "email");
+        page.atPoint[RecordingBridge::pointKey({3, 3})] = {{}, QStringLiteral("P"), {}, {}, {}};
+        QObject::connect(&session, &ProbeSession::boxTextChanged,
+                         [this](const QString& t) { box = t; });
+    }
+    bool settle() {
+        return QTest::qWaitFor([this] { return !session.isBusy(); }, 2000);
+    }
+    QStringList highlights() const { return page.calls.filter(QRegularExpression("^(red|plain)")); }
+};
+
+} // namespace
+
+class ProbeSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A flood of moves asks the page once per frame at most, and the last point wins.
+    void movesAreCoalesced() {
+        Probe p;
+        p.session.begin();
+        for (int i = 0; i < 200; ++i)
+            p.session.track(i % 2 ? QPointF(1, 1) : QPointF(3, 3));
+        p.session.track({2, 2});
+        QVERIFY(p.settle());
+        QVERIFY(QTest::qWaitFor([&p] { return p.session.handle() == "B"; }, 1000));
+        QVERIFY2(p.page.calls.filter("hit").size() <= 2, qPrintable(p.page.calls.join('|')));
+        QCOMPARE(p.box, QStringLiteral("mail="));
+        QCOMPARE(p.session.kind(), QStringLiteral("text"));
+    }
+
+    // A → paragraph → B → A: the paragraph changes nothing, each new field takes the red.
+    void followsTheMouse() {
+        Probe p;
+        p.session.begin();
+        for (QPointF pt : {QPointF(1, 1), QPointF(3, 3), QPointF(2, 2), QPointF(1, 1)}) {
+            p.session.track(pt);
+            QVERIFY(p.settle());
+            QTest::qWait(ProbeSession::kFrameMs + 5);
+        }
+        QCOMPARE(p.highlights(), (QStringList{"red A", "plain A", "red B", "plain B", "red A"}));
+        p.session.end();
+        QVERIFY(p.settle());
+        QCOMPARE(p.highlights().last(), QStringLiteral("plain A"));
+        QCOMPARE(p.session.handle(), QStringLiteral("A"));
+        QCOMPARE(p.box, QStringLiteral("user="));
+    }
+
+    // A release right after a move still takes the element under the mouse.
+    void releaseWaitsForTheLastMove() {
+        Probe p;
+        p.session.begin();
+        p.session.track({1, 1});
+        p.session.track({2, 2});
+        p.session.end();
+        QVERIFY(p.settle());
+        QTRY_COMPARE(p.session.handle(), QStringLiteral("B"));
+        QCOMPARE(p.highlights(), (QStringList{"red A", "plain A", "red B", "plain B"}));
+        QVERIFY(!p.session.isDragging());
+        // No drag: moves do nothing.
+        p.session.track({1, 1});
+        QTest::qWait(30);
+        QCOMPARE(p.session.handle(), QStringLiteral("B"));
+    }
+
+    // A name no line can carry: the id stands in where the lookups find it by id; otherwise
+    // the probe says why and leaves no other field's text in the box.
+    void namesALineCannotCarry_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("id stands in") << "text"
+                                      << "last name"
+                                      << "lastName"
+                                      << "lastName=" << false;
+        QTest::newRow("no id") << "text"
+                               << "first name"
+                               << ""
+                               << "" << true;
+        QTest::newRow("id with a space too") << "password"
+                                             << "pass word"
+                                             << "pass word"
+                                             << "" << true;
+        QTest::newRow("radio: found by name only") << "radio"
+                                                   << "pay by"
+                                                   << "card"
+                                                   << "" << true;
+    }
+    void namesALineCannotCarry() {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, box);
+        QFETCH(bool, refused);
+        Probe p;
+        p.page.atPoint[RecordingBridge::pointKey({4, 4})] = {"C", "INPUT", type, name, id};
+        QSignalSpy why(&p.session, &ProbeSession::unrecordable);
+        p.session.begin();
+        p.session.track({1, 1});
+        QVERIFY(p.settle());
+        QCOMPARE(p.box, QStringLiteral("user="));
+        p.session.track({4, 4});
+        QVERIFY(p.settle());
+        QTRY_COMPARE(p.session.handle(), QStringLiteral("C"));
+        QCOMPARE(p.box, box);
+        QCOMPARE(why.size(), refused ? 1 : 0);
+        QVERIFY(!p.page.calls.contains(QStringLiteral("check C")));
+    }
+
+    // Clearing drops answers still on their way.
+    void clearDropsLateAnswers() {
+        Probe p;
+        p.session.begin();
+        p.session.track({1, 1});
+        p.session.clear();
+        QTest::qWait(30);
+        QVERIFY(p.session.handle().isEmpty());
+        QVERIFY(p.box.isEmpty());
+        QVERIFY(p.session.label().isEmpty());
+    }
+};
+
+int workbenchtests::runProbeSessionTests(int argc, char** argv) {
+    ProbeSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_probe_session.moc"
