@@ -69,6 +69,46 @@ store::Params toParams(const CompanyProfile& p) {
     };
 }
 
+// The English texts by column of 英文资料表.
+EnglishProfile englishFromRow(const store::DbRecordSet& row) {
+    const auto text = [&row](const char* column) { return row.getText(QString::fromUtf8(column)); };
+    EnglishProfile e;
+    e.companyName = text("公司名称");
+    e.givenName = text("名");
+    e.familyName = text("姓");
+    e.fullName = text("真实姓名");
+    e.mainProducts = text("主营产品");
+    e.address = text("公司地址");
+    e.city = text("城市");
+    e.province = text("省份");
+    e.country = text("国家");
+    e.countryCode = text("国家区号");
+    e.description = text("公司简介");
+    return e;
+}
+
+// Values of the English save statement (?1 .. ?11).
+store::Params englishParams(const EnglishProfile& e) {
+    return {e.companyName, e.givenName, e.familyName, e.fullName,    e.mainProducts, e.address,
+            e.city,        e.province,  e.country,    e.countryCode, e.description};
+}
+
+// The English row; the defaults for a database made before the table or without the row.
+platform::Result<EnglishProfile> readEnglishRow(store::DbConnection& db) {
+    store::DbRecordSet table = db.query(store::sql::kEnglishProfileTableExists);
+    const bool hasTable = table.next();
+    if (table.failed())
+        return core::failed(lcProfile(), "load English profile", table.error());
+    if (!hasTable)
+        return EnglishProfile{};
+    store::DbRecordSet rows = db.query(store::sql::kEnglishProfile);
+    if (rows.next())
+        return englishFromRow(rows);
+    if (rows.failed())
+        return core::failed(lcProfile(), "load English profile", rows.error());
+    return EnglishProfile{};
+}
+
 // Row 企业id=1; nothing when the read ran to its end without finding it. A read that fails
 // (busy, damaged) is a failure: it says nothing about the row.
 platform::Result<std::optional<CompanyProfile>> readProfileRow(store::DbConnection& db) {
@@ -89,7 +129,12 @@ platform::Result<CompanyProfile> readCompanyProfile(const QString& databasePath)
     auto row = readProfileRow(db);
     if (!row)
         return platform::fail(row.reason());
-    return row->value_or(CompanyProfile{});
+    auto english = readEnglishRow(db);
+    if (!english)
+        return platform::fail(english.reason());
+    CompanyProfile profile = row->value_or(CompanyProfile{});
+    profile.english = *english;
+    return profile;
 }
 
 platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
@@ -105,8 +150,16 @@ platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
     auto row = readProfileRow(db);
     if (!row)
         return platform::fail(row.reason());
-    if (*row)
-        return **row;
+    // The English row is kept apart, so it is read whatever happens to the Chinese one; a
+    // read that fails fails the load, so a save cannot overwrite it with the defaults.
+    auto english = readEnglishRow(db);
+    if (!english)
+        return platform::fail(english.reason());
+    if (*row) {
+        CompanyProfile profile = **row;
+        profile.english = *english;
+        return profile;
+    }
     // Delete and insert together, so a failure never leaves the table without its row.
     store::Transaction transaction(db);
     platform::Status done =
@@ -119,18 +172,32 @@ platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
         done = transaction.commit();
     if (!done)
         return core::failed(lcProfile(), "create profile row", done.reason());
-    return CompanyProfile{};
+    CompanyProfile profile;
+    profile.english = *english;
+    return profile;
 }
 
 platform::Status saveCompanyProfile(const QString& databasePath, const CompanyProfile& profile) {
-    int changed = 0;
-    platform::Status done =
-        store::executeOnce(databasePath, store::sql::kUpdateProfile, toParams(profile), &changed);
+    store::DbConnection db;
+    platform::Status done = db.open(databasePath);
     if (!done)
         return core::failed(lcProfile(), "save profile", done.reason());
+    // Both parts or neither: the user pressed one button.
+    store::Transaction transaction(db);
+    if (!transaction.isActive())
+        return core::failed(lcProfile(), "save profile", transaction.error());
+    done = db.execute(store::sql::kUpdateProfile, toParams(profile));
     // An update of a missing row runs without error yet stores nothing: that is no success.
-    if (changed == 0)
-        return core::failed(lcProfile(), "save profile", QStringLiteral("no profile row"));
+    if (done && db.changedRows() == 0)
+        done = platform::fail(QStringLiteral("no profile row"));
+    if (done)
+        done = db.execute(store::sql::kCreateEnglishProfile);
+    if (done)
+        done = db.execute(store::sql::kSaveEnglishProfile, englishParams(profile.english));
+    if (done)
+        done = transaction.commit();
+    if (!done)
+        return core::failed(lcProfile(), "save profile", done.reason());
     return done;
 }
 

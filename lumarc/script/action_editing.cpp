@@ -55,6 +55,16 @@ const std::vector<BindingMenuEntry>& bindingMenu() {
           QStringLiteral("【分机号吗】")}},
         {QStringLiteral("【密码提示问题】"), {}},
         {QStringLiteral("【密码提示答案】"), {}},
+        {{}, {}},
+        // For forms in English: the profile's English texts, and the numbers as written
+        // after a country code.
+        {QStringLiteral("【=英文资料=】"),
+         {QStringLiteral("【英文公司名称】"), QStringLiteral("【英文真实姓名】"),
+          QStringLiteral("【英文名】"), QStringLiteral("【英文姓】"),
+          QStringLiteral("【英文公司地址】"), QStringLiteral("【城市】"),
+          QStringLiteral("【省份】"), QStringLiteral("【国家】"), QStringLiteral("【国家区号】"),
+          QStringLiteral("【国际区号】"), QStringLiteral("【英文主营产品】"),
+          QStringLiteral("【英文公司简介】")}},
     };
     return menu;
 }

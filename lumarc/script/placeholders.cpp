@@ -1,40 +1,15 @@
 #include "lumarc/script/placeholders.h"
 
+#include "lumarc/profile/profile_fields.h"
+
 #include <boost/regex.hpp>
 
 #include <QHash>
 
-#include <array>
 #include <string>
 
 namespace workbench {
 namespace {
-
-using profile::CompanyProfile;
-
-struct FieldMember {
-    const char16_t* name;
-    QString CompanyProfile::*member;
-};
-
-// The fifteen single-text fields by their placeholder names; 用户名 is chosen from a list.
-constexpr std::array<FieldMember, 15> kTextFields{{
-    {u"密码", &CompanyProfile::password},
-    {u"电子邮箱", &CompanyProfile::email},
-    {u"公司名称", &CompanyProfile::companyName},
-    {u"真实姓名", &CompanyProfile::realName},
-    {u"区号", &CompanyProfile::areaCode},
-    {u"电话号码", &CompanyProfile::phone},
-    {u"分机号吗", &CompanyProfile::extension},
-    {u"手机号码", &CompanyProfile::mobile},
-    {u"公司地址", &CompanyProfile::companyAddress},
-    {u"公司简介", &CompanyProfile::description},
-    {u"密码提示问题", &CompanyProfile::passwordQuestion},
-    {u"密码提示答案", &CompanyProfile::passwordAnswer},
-    {u"公司网址", &CompanyProfile::website},
-    {u"邮政编码", &CompanyProfile::postcode},
-    {u"主营产品", &CompanyProfile::mainProducts},
-}};
 
 constexpr char16_t kOpen = u'【';
 constexpr char16_t kClose = u'】';
@@ -60,10 +35,8 @@ QString lookupProfileValue(const QString& placeholder, const ProfileSource& sour
         const int pick = source.randomBelow ? source.randomBelow(int(names.size())) : 0;
         return names.value(qBound(0, pick, int(names.size()) - 1));
     }
-    for (const FieldMember& f : kTextFields) {
-        if (field == QString::fromUtf16(f.name))
-            return source.profile.*(f.member);
-    }
+    if (profile::isProfileField(field))
+        return profile::fieldValue(source.profile, field);
     return placeholder;
 }
 

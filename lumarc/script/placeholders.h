@@ -16,8 +16,9 @@ struct ProfileSource {
 };
 
 // The value of one placeholder such as "【公司名称】": 用户名 gives a random alternate name
-// (empty without names), the fifteen other fields their text, and any other name the
-// placeholder itself, so it stays in the value.
+// (empty without names), every other profile field its text (profile::fieldValue: the
+// English texts, 国际区号 from the area code), and any other name the placeholder itself,
+// so it stays in the value.
 QString lookupProfileValue(const QString& placeholder, const ProfileSource& source);
 
 // Replaces every "【…】" in the value (the shortest text from 【 to the next 】). Each

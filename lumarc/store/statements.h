@@ -108,6 +108,25 @@ inline constexpr const char* kUpdateProfile =
     "电话号码=?7,分机号=?8,手机号码=?9,公司地址=?10,公司简介=?11,密码提示问题=?12,"
     "密码提示答案=?13,公司网址=?14,主营产品=?15,邮政编码=?16 where 企业id=1";
 
+// --- 英文资料表, the English texts of the profile (one row, 企业id=1) -------------------------
+
+// Made at the first save, so a database made before it and 企业资料表 stay as they are.
+inline constexpr const char* kCreateEnglishProfile =
+    "CREATE TABLE IF NOT EXISTS 英文资料表 (企业id INTEGER PRIMARY KEY, 公司名称 TEXT, 名 TEXT, "
+    "姓 TEXT, 真实姓名 TEXT, 主营产品 TEXT, 公司地址 TEXT, 城市 TEXT, 省份 TEXT, 国家 TEXT, "
+    "国家区号 TEXT, 公司简介 TEXT)";
+// Whether the table is there (a database made before it has none).
+inline constexpr const char* kEnglishProfileTableExists =
+    "select 1 from sqlite_master where type='table' and name='英文资料表'";
+// The English row.
+inline constexpr const char* kEnglishProfile =
+    "select 公司名称, 名, 姓, 真实姓名, 主营产品, 公司地址, 城市, 省份, 国家, 国家区号, 公司简介 "
+    "from 英文资料表 where 企业id=1";
+// Save the English row, values in the select's column order (?1 公司名称 .. ?11 公司简介).
+inline constexpr const char* kSaveEnglishProfile =
+    "insert or replace into 英文资料表(企业id, 公司名称, 名, 姓, 真实姓名, 主营产品, 公司地址, "
+    "城市, 省份, 国家, 国家区号, 公司简介) values (1,?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)";
+
 // --- 框架来源表, the frames of other sites a site's script may fill -------------------------
 
 // The table as schema.sql creates it; run before a write, for a database made before it.

@@ -217,16 +217,26 @@ private slots:
         QCOMPARE(bound.message, message);
     }
 
-    // Sixteen field items under their headings, in menu order.
+    // Sixteen field items under their headings, in menu order, then the English group of its
+    // own after a separator.
     void bindingMenuHoldsTheSixteenFields() {
         QStringList items;
-        for (const BindingMenuEntry& e : bindingMenu())
-            items << (e.items.isEmpty() ? QStringList{e.caption} : e.items);
+        QStringList english;
+        for (const BindingMenuEntry& e : bindingMenu()) {
+            if (e.caption == QStringLiteral("【=英文资料=】"))
+                english = e.items;
+            else
+                items << (e.items.isEmpty() ? QStringList{e.caption} : e.items);
+        }
+        QCOMPARE(items.takeLast(), QString()); // the separator before the English group
         items.removeAll(QString());
         QCOMPARE(items.size(), 16);
         QCOMPARE(items.first(), QStringLiteral("【用户名】"));
         QVERIFY(items.contains(QStringLiteral("【分机号吗】")));
         QVERIFY(!items.contains(QStringLiteral("【座机电话】")));
+        QCOMPARE(bindingMenu().back().caption, QStringLiteral("【=英文资料=】"));
+        QCOMPARE(english.size(), 12);
+        QVERIFY(english.contains(QStringLiteral("【国际区号】")));
     }
 
     void insertRows_data() {

@@ -1,3 +1,4 @@
+#include "lumarc/script/action_editing.h"
 #include "lumarc/script/placeholders.h"
 #include "tests/workbench/workbench_core_tests.h"
 
@@ -25,6 +26,26 @@ profile::CompanyProfile sampleProfile() {
     p.extension = QStringLiteral("801");
     p.passwordQuestion = QStringLiteral("问题");
     p.passwordAnswer = QStringLiteral("答案");
+    p.english.companyName = QStringLiteral("Huada Trading Co., Ltd.");
+    p.english.givenName = QStringLiteral("San");
+    p.english.familyName = QStringLiteral("Zhang");
+    p.english.fullName = QStringLiteral("Mr. San Zhang");
+    p.english.address = QStringLiteral("No. 1 Beijing Road");
+    p.english.city = QStringLiteral("Beijing");
+    p.english.province = QStringLiteral("Beijing");
+    p.english.country = QStringLiteral("China");
+    p.english.countryCode = QStringLiteral("86");
+    p.english.mainProducts = QStringLiteral("Machinery");
+    p.english.description = QStringLiteral("About us\nLine two");
+    return p;
+}
+
+// The sample with every English text emptied by the user.
+profile::CompanyProfile emptyEnglish() {
+    profile::CompanyProfile p = sampleProfile();
+    p.english = {};
+    for (QString* text : {&p.english.country, &p.english.countryCode})
+        text->clear();
     return p;
 }
 
@@ -67,6 +88,82 @@ private slots:
         QFETCH(QString, value);
         const ProfileSource source{sampleProfile(), [](int n) { return n - 1; }};
         QCOMPARE(lookupProfileValue(placeholder, source), value);
+    }
+
+    // The English texts and the numbers written after a country code, from a filled English
+    // profile, an emptied one and one never saved (a database without the English table).
+    void english_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("areaCode");
+        QTest::addColumn<QString>("expanded");
+        const auto row = [](const char* name, const char* which, const char* value,
+                            const char* area, const char* expanded) {
+            QTest::newRow(name) << QString::fromUtf8(which) << QString::fromUtf8(value)
+                                << QString::fromUtf8(area) << QString::fromUtf8(expanded);
+        };
+        row("company", "filled", "【英文公司名称】", "010", "Huada Trading Co., Ltd.");
+        row("whole name", "filled", "【英文真实姓名】", "010", "Mr. San Zhang");
+        row("given, family", "filled", "【英文名】/【英文姓】", "010", "San/Zhang");
+        row("address", "filled", "【英文公司地址】, 【城市】, 【省份】, 【国家】", "010",
+            "No. 1 Beijing Road, Beijing, Beijing, China");
+        row("products", "filled", "【英文主营产品】", "010", "Machinery");
+        row("introduction", "filled", "【英文公司简介】", "010", "About us\nLine two");
+        row("phone with country code", "filled", "+【国家区号】 【国际区号】 【电话号码】", "010",
+            "+86 10 88886666");
+        row("trunk 0 of a 4-digit code", "filled", "【国际区号】", "0571", "571");
+        row("no trunk 0 to drop", "filled", "【国际区号】", "21", "21");
+        row("only the first 0 goes", "filled", "【国际区号】", "0010", "010");
+        row("spaces around", "filled", "【国际区号】", " 010 ", "10");
+        row("only a 0", "filled", "【国际区号】", "0", "");
+        row("no area code", "filled", "【国际区号】-【区号】", "", "-");
+        row("the Chinese area code keeps its 0", "filled", "【区号】", "010", "010");
+        row("whole name from its parts", "no whole name", "【英文真实姓名】", "010", "San Zhang");
+        row("one part only", "family only", "【英文真实姓名】", "010", "Zhang");
+        row("emptied: nothing typed", "emptied",
+            "【英文公司名称】【英文真实姓名】【英文名】【英文姓】【英文公司地址】【城市】【省份】"
+            "【国家】【国家区号】【英文主营产品】【英文公司简介】",
+            "010", "");
+        row("emptied: Chinese texts stay", "emptied", "【公司名称】【国际区号】", "010", "华达10");
+        row("never saved: defaults", "defaults", "【国家】 +【国家区号】 【英文公司名称】", "010",
+            "China +86 ");
+        row("near names stay", "filled", "【英文】【国家代码】【英文公司】【国际区号 】", "010",
+            "【英文】【国家代码】【英文公司】【国际区号 】");
+    }
+    void english() {
+        QFETCH(QString, profile);
+        QFETCH(QString, value);
+        QFETCH(QString, areaCode);
+        QFETCH(QString, expanded);
+        profile::CompanyProfile p = sampleProfile();
+        if (profile == QLatin1String("emptied")) {
+            p = emptyEnglish();
+        } else if (profile == QLatin1String("defaults")) {
+            p.english = profile::EnglishProfile{};
+        } else if (profile == QLatin1String("no whole name")) {
+            p.english.fullName = QStringLiteral("  ");
+        } else if (profile == QLatin1String("family only")) {
+            p.english.fullName.clear();
+            p.english.givenName.clear();
+        }
+        p.areaCode = areaCode;
+        QCOMPARE(expandPlaceholders(value, ProfileSource{p, {}}), expanded);
+    }
+
+    // Every item of the binding menu's English group is a placeholder that playback fills.
+    void englishMenuItemsAreFilled() {
+        const profile::CompanyProfile p = sampleProfile();
+        int items = 0;
+        for (const BindingMenuEntry& e : bindingMenu()) {
+            if (e.caption != QStringLiteral("【=英文资料=】"))
+                continue;
+            for (const QString& item : e.items) {
+                ++items;
+                const QString value = lookupProfileValue(item, ProfileSource{p, {}});
+                QVERIFY2(!value.isEmpty() && value != item, qPrintable(item));
+            }
+        }
+        QCOMPARE(items, 12);
     }
 
     void expand_data() {

@@ -64,15 +64,30 @@ ProfilePage::ProfilePage(platform::MessageBoxes& messages, QWidget* parent)
     setFixedSize(kWidth, kHeight);
     buildControls();
     returnToListMode();
+    m_englishView->hide();
 
     connect(m_addName, &QPushButton::clicked, this, &ProfilePage::addName);
     connect(m_deleteName, &QPushButton::clicked, this, &ProfilePage::deleteName);
     connect(m_saveName, &QPushButton::clicked, this, &ProfilePage::saveName);
     connect(m_cancelName, &QPushButton::clicked, this, &ProfilePage::returnToListMode);
+    connect(m_showEnglish, &QPushButton::clicked, this, [this] { showView(true); });
+    connect(m_showChinese, &QPushButton::clicked, this, [this] { showView(false); });
 }
 
 void ProfilePage::buildControls() {
-    QWidget* p = this;
+    // Two views over the same place: the Chinese texts as they always were, and the English
+    // ones. Each covers the page, so its controls keep the page's coordinates.
+    m_chineseView = new QWidget(this);
+    m_chineseView->setObjectName(QStringLiteral("中文资料_面板"));
+    m_chineseView->setGeometry(0, 0, kWidth, kHeight);
+    m_englishView = new QWidget(this);
+    m_englishView->setObjectName(QStringLiteral("英文资料_面板"));
+    m_englishView->setGeometry(0, 0, kWidth, kHeight);
+    buildChineseControls(m_chineseView);
+    buildEnglishControls(m_englishView);
+}
+
+void ProfilePage::buildChineseControls(QWidget* p) {
 
     // Alternate user names. The add-mode controls lie over the list and are shown instead.
     makeLabel(p, QStringLiteral("备选注册用户名_标签"), QStringLiteral("备选注册用户名："), 7, 26,
@@ -157,6 +172,77 @@ void ProfilePage::buildControls() {
     makeLabel(p, QStringLiteral("主营产品_标签"), QStringLiteral("主营产品："), 521, 137, 80, 24);
     m_mainProducts = makeEdit(p, QStringLiteral("主营产品_编辑框"), 520, 164, 195, 25);
     platform::limitGbkBytes(m_mainProducts, 30);
+
+    // The free place below the right column leads to the English texts.
+    m_showEnglish = makeButton(p, QStringLiteral("英文资料_按钮"),
+                               QStringLiteral("英文资料 (English) ▸"), 520, 216, 195, 27);
+}
+
+void ProfilePage::buildEnglishControls(QWidget* p) {
+    // The same grid as the Chinese view: label rows at 26, 79, 137 and 195, boxes below them,
+    // the long text along the bottom. A box's placeholder says what English forms call it.
+    const auto edit = [p](const char* name, const char* hint, int x, int y, int w, int maxBytes) {
+        QLineEdit* box = makeEdit(p, QString::fromUtf8(name), x, y, w, 25);
+        box->setPlaceholderText(QString::fromUtf8(hint));
+        if (maxBytes > 0)
+            platform::limitGbkBytes(box, maxBytes);
+        return box;
+    };
+    const auto label = [p](const char* name, const char* text, int x, int y, int w) {
+        makeLabel(p, QString::fromUtf8(name), QString::fromUtf8(text), x, y, w, 24);
+    };
+
+    // Left column: the company and its contact person.
+    label("英文公司名称_标签", "英文公司名称：", 7, 26, 248);
+    m_en.companyName = edit("英文公司名称_编辑框", "Company name", 6, 52, 248, 100);
+    label("英文名_标签", "英文名：", 7, 79, 120);
+    m_en.givenName = edit("英文名_编辑框", "Given name", 6, 107, 120, 30);
+    label("英文姓_标签", "英文姓：", 135, 79, 120);
+    m_en.familyName = edit("英文姓_编辑框", "Family name", 134, 107, 120, 30);
+    label("英文真实姓名_标签", "英文真实姓名（联系人）：", 7, 137, 248);
+    m_en.fullName =
+        edit("英文真实姓名_编辑框", "Contact person (空着时：英文名 英文姓)", 6, 164, 248, 60);
+    label("英文主营产品_标签", "英文主营产品：", 7, 195, 248);
+    m_en.mainProducts = edit("英文主营产品_编辑框", "Main products", 6, 220, 248, 100);
+
+    // Middle column: the address, street first as English forms ask for it.
+    label("英文公司地址_标签", "英文公司地址（街道）：", 264, 26, 248);
+    m_en.address = edit("英文公司地址_编辑框", "Street address", 263, 52, 248, 100);
+    label("城市_标签", "城市：", 264, 79, 120);
+    m_en.city = edit("城市_编辑框", "City", 263, 107, 120, 40);
+    label("省份_标签", "省份/州：", 392, 79, 120);
+    m_en.province = edit("省份_编辑框", "Province / State", 391, 107, 120, 40);
+    label("国家_标签", "国家：", 264, 137, 160);
+    m_en.country = edit("国家_编辑框", "Country", 263, 164, 160, 40);
+    label("国家区号_标签", "国家区号：", 432, 137, 80);
+    m_en.countryCode = edit("国家区号_编辑框", "86", 431, 164, 80, 0);
+    platform::limitWholeNumber(m_en.countryCode, 4);
+
+    // Right column: what both languages share, and the way back.
+    QLabel* shared = makeLabel(
+        p, QStringLiteral("共用资料_标签"),
+        QStringLiteral("电话、手机、电子邮箱、公司网址和邮政编码中英文共用，在中文资料中填写。"),
+        521, 26, 195, 80);
+    shared->setWordWrap(true);
+    m_showChinese = makeButton(p, QStringLiteral("中文资料_按钮"), QStringLiteral("◂ 返回中文资料"),
+                               520, 216, 195, 27);
+
+    // Bottom: the introduction, across the page.
+    label("英文公司简介_标签", "英文公司简介：", 7, 249, 248);
+    m_en.description = new QPlainTextEdit(p);
+    m_en.description->setObjectName(QStringLiteral("英文公司简介_编辑框"));
+    m_en.description->setGeometry(6, 276, 711, 91);
+    m_en.description->setPlaceholderText(QStringLiteral("Company introduction"));
+    m_en.description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_en.description->setTabChangesFocus(true);
+    platform::limitGbkBytes(m_en.description, 1500);
+}
+
+void ProfilePage::showView(bool english) {
+    m_englishView->setVisible(english);
+    m_chineseView->setVisible(!english);
+    // The keys go on in the view just opened, at the button that leads back.
+    (english ? m_showChinese : m_showEnglish)->setFocus();
 }
 
 platform::Status ProfilePage::load(const QString& databasePath) {
@@ -256,6 +342,17 @@ CompanyProfile ProfilePage::currentProfile() const {
     p.extension = m_extension->text();
     p.passwordQuestion = m_passwordQuestion->text();
     p.passwordAnswer = m_passwordAnswer->text();
+    p.english.companyName = m_en.companyName->text();
+    p.english.givenName = m_en.givenName->text();
+    p.english.familyName = m_en.familyName->text();
+    p.english.fullName = m_en.fullName->text();
+    p.english.mainProducts = m_en.mainProducts->text();
+    p.english.address = m_en.address->text();
+    p.english.city = m_en.city->text();
+    p.english.province = m_en.province->text();
+    p.english.country = m_en.country->text();
+    p.english.countryCode = m_en.countryCode->text();
+    p.english.description = m_en.description->toPlainText();
     return p;
 }
 
@@ -277,6 +374,17 @@ void ProfilePage::showProfile(const CompanyProfile& p) {
     m_postcode->setText(p.postcode);
     m_names->clear();
     m_names->addItems(p.alternateNames);
+    m_en.companyName->setText(p.english.companyName);
+    m_en.givenName->setText(p.english.givenName);
+    m_en.familyName->setText(p.english.familyName);
+    m_en.fullName->setText(p.english.fullName);
+    m_en.mainProducts->setText(p.english.mainProducts);
+    m_en.address->setText(p.english.address);
+    m_en.city->setText(p.english.city);
+    m_en.province->setText(p.english.province);
+    m_en.country->setText(p.english.country);
+    m_en.countryCode->setText(p.english.countryCode);
+    m_en.description->setPlainText(p.english.description);
 }
 
 } // namespace profile

@@ -19,8 +19,9 @@ class MessageBoxes;
 
 namespace profile {
 
-// Page 1 of the main window's tab control: the one company profile. Its controls are the
-// live source of the profile's values (playback reads them as they stand, saved or not).
+// Page 1 of the main window's tab control: the one company profile, its Chinese texts and,
+// in a second view over the same place, its English ones. Its controls are the live source
+// of the profile's values (playback reads them as they stand, saved or not).
 // The page covers the whole tab control, so child positions are relative to the tab control.
 class ProfilePage : public QWidget {
     Q_OBJECT
@@ -36,8 +37,8 @@ public:
     // that fails leaves the controls alone and the page not loaded.
     platform::Status load(const QString& databasePath);
     bool isLoaded() const { return m_loaded; }
-    // Writes the sixteen values to row 企业id=1. Refused while the page is not loaded: the
-    // empty boxes would overwrite a stored profile that could not be read.
+    // Writes the sixteen values to row 企业id=1 and the English texts. Refused while the page is
+    // not loaded: the empty boxes would overwrite a stored profile that could not be read.
     platform::Status save(const QString& databasePath);
     // Shows the alternate-name list and hides the entry controls.
     void returnToListMode();
@@ -49,6 +50,10 @@ public:
 
 private:
     void buildControls();
+    void buildChineseControls(QWidget* view);
+    void buildEnglishControls(QWidget* view);
+    // Shows the English texts or the Chinese ones in the page's place.
+    void showView(bool english);
     void addName();
     void deleteName();
     void saveName();
@@ -58,6 +63,11 @@ private:
 
     platform::MessageBoxes& m_messages;
     bool m_loaded = false;
+
+    QWidget* m_chineseView = nullptr;
+    QWidget* m_englishView = nullptr;
+    QPushButton* m_showEnglish = nullptr;
+    QPushButton* m_showChinese = nullptr;
 
     QListWidget* m_names = nullptr;
     QLabel* m_nameLabel = nullptr;
@@ -82,6 +92,21 @@ private:
     QLineEdit* m_website = nullptr;
     QLineEdit* m_postcode = nullptr;
     QLineEdit* m_mainProducts = nullptr;
+
+    // The English view's boxes.
+    struct EnglishBoxes {
+        QLineEdit* companyName = nullptr;
+        QLineEdit* givenName = nullptr;
+        QLineEdit* familyName = nullptr;
+        QLineEdit* fullName = nullptr;
+        QLineEdit* mainProducts = nullptr;
+        QLineEdit* address = nullptr;
+        QLineEdit* city = nullptr;
+        QLineEdit* province = nullptr;
+        QLineEdit* country = nullptr;
+        QLineEdit* countryCode = nullptr;
+        QPlainTextEdit* description = nullptr;
+    } m_en;
 };
 
 } // namespace profile

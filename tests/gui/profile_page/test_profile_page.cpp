@@ -1,5 +1,5 @@
-#include "lumarc/profile/profile_fields.h"
 #include "lumarc/gui/profile_page/profile_page.h"
+#include "lumarc/profile/profile_fields.h"
 #include "platform/message_box.h"
 #include "tests/support/program_dir.h"
 
@@ -132,6 +132,14 @@ QStringList boxFieldNames() {
     return names;
 }
 
+// The English view's boxes by their placeholder names.
+QStringList englishFieldNames() {
+    QStringList names;
+    for (const profile::EnglishField& f : profile::kEnglishFields)
+        names.append(QString::fromUtf8(f.name));
+    return names;
+}
+
 } // namespace
 
 class TestProfilePage : public QObject {
@@ -196,8 +204,8 @@ private slots:
             control = f.page.findChild<QWidget*>(name);
         }
         QVERIFY2(control != nullptr, qPrintable(name + text));
-        QCOMPARE(control->parentWidget(), &f.page);
-        QCOMPARE(control->geometry(), geometry);
+        // Places are the page's (the view holding the control covers the page).
+        QCOMPARE(QRect(control->mapTo(&f.page, QPoint(0, 0)), control->size()), geometry);
         if (auto* button = qobject_cast<QPushButton*>(control))
             QCOMPARE(button->text(), text);
     }
@@ -218,10 +226,15 @@ private slots:
             const QString control = QString::fromUtf8(field.controlName);
             QVERIFY2(named.contains(control), qPrintable(control));
         }
+        for (const profile::EnglishField& field : profile::kEnglishFields) {
+            const QString control = QString::fromUtf8(field.controlName);
+            QVERIFY2(f.page.findChild<QWidget*>(control) != nullptr, qPrintable(control));
+        }
         // The labels carry names of their own, none twice.
         QSet<QString> labelNames;
+        QCOMPARE(f.get<QWidget>(QStringLiteral("中文资料_面板"))->findChildren<QLabel*>().size(),
+                 20);
         const QList<QLabel*> labels = f.page.findChildren<QLabel*>();
-        QCOMPARE(labels.size(), 20);
         for (QLabel* label : labels) {
             QVERIFY2(!label->objectName().isEmpty(), qPrintable(label->text()));
             labelNames.insert(label->objectName());
@@ -232,9 +245,9 @@ private slots:
 
     void fieldTextReadsEachFieldsOwnBox() {
         Fixture f;
-        for (const QString& field : boxFieldNames())
+        for (const QString& field : boxFieldNames() + englishFieldNames())
             f.setField(field, QStringLiteral("值:") + field);
-        for (const QString& field : boxFieldNames())
+        for (const QString& field : boxFieldNames() + englishFieldNames())
             QCOMPARE(profile::fieldValue(f.page.currentProfile(), field),
                      QStringLiteral("值:") + field);
         QCOMPARE(f.get<QLineEdit>(QStringLiteral("分机号_编辑框"))->text(),
@@ -252,7 +265,7 @@ private slots:
         Fixture f;
         QVERIFY(f.page.load(f.db)); // creates the row
         QHash<QString, QString> values;
-        for (const QString& field : boxFieldNames())
+        for (const QString& field : boxFieldNames() + englishFieldNames())
             values.insert(field, QStringLiteral("'%1' 的'值").arg(field));
         values[QStringLiteral("公司简介")] = QStringLiteral("第一行'\n第二行 O'Neil");
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -533,6 +546,21 @@ private slots:
         QTest::newRow("手机号码: 11 digits") << "手机号码_编辑框"
                                              << "138001380001"
                                              << "13800138000";
+        QTest::newRow("英文公司名称: 100 bytes")
+            << "英文公司名称_编辑框" << QString(101, QLatin1Char('c'))
+            << QString(100, QLatin1Char('c'));
+        QTest::newRow("英文名: 30 bytes")
+            << "英文名_编辑框" << QString(31, QLatin1Char('g')) << QString(30, QLatin1Char('g'));
+        QTest::newRow("英文真实姓名: 60 bytes, a Chinese counts two")
+            << "英文真实姓名_编辑框" << QString(31, QChar(0x738B)) << QString(30, QChar(0x738B));
+        QTest::newRow("城市: 40 bytes")
+            << "城市_编辑框" << QString(41, QLatin1Char('h')) << QString(40, QLatin1Char('h'));
+        QTest::newRow("国家区号 refuses a sign") << "国家区号_编辑框"
+                                                 << "+86"
+                                                 << "86";
+        QTest::newRow("国家区号: 4 digits") << "国家区号_编辑框"
+                                            << "12645"
+                                            << "1264";
         QTest::newRow("密码提示问题: no limit")
             << "密码提示问题_编辑框11" << QString(60, QChar(0x95EE)) << QString(60, QChar(0x95EE));
     }
@@ -543,6 +571,7 @@ private slots:
         Fixture f;
         f.click("添加用户名_按钮"); // shows the name entry; harmless for the other boxes
         auto* edit = f.get<QLineEdit>(control);
+        edit->clear(); // 国家区号 starts with its default
         typeText(edit, typed);
         QCOMPARE(edit->text(), kept);
     }
@@ -619,6 +648,80 @@ private slots:
         QVERIFY(list->fontMetrics().ascent() + list->fontMetrics().descent() <= last.height() + 3);
     }
 
+    // The English texts, typed key by key into their own view, saved with the Chinese ones by
+    // the one save, and read back by the next start. A database made before them shows the
+    // defaults and gets the table at that save.
+    void englishTextsTypedSavedAndReadBack() {
+        Fixture f;
+        f.loadNames(QStringLiteral("a"));
+        auto* chinese = f.get<QWidget>(QStringLiteral("中文资料_面板"));
+        auto* english = f.get<QWidget>(QStringLiteral("英文资料_面板"));
+        QVERIFY(chinese->isVisible() && !english->isVisible());
+        QCOMPARE(f.get<QLineEdit>(QStringLiteral("国家_编辑框"))->text(), QStringLiteral("China"));
+        QCOMPARE(f.get<QLineEdit>(QStringLiteral("国家区号_编辑框"))->text(), QStringLiteral("86"));
+        typeText(f.get<QLineEdit>(QStringLiteral("公司名称_编辑框")), QStringLiteral("华达"));
+
+        f.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.page));
+        f.click("英文资料_按钮");
+        QVERIFY(english->isVisible() && !chinese->isVisible());
+        const QHash<QString, QString> typed{
+            {"英文公司名称", "Huada Trading Co., Ltd."},
+            {"英文名", "Xiaoming"},
+            {"英文姓", "Wang"},
+            {"英文真实姓名", "Mr. Xiaoming Wang"},
+            {"英文主营产品", "LED lamps"},
+            {"英文公司地址", "No. 90 Wensan Rd, O'Hara Bldg"},
+            {"城市", "Hangzhou"},
+            {"省份", "Zhejiang"},
+            {"英文公司简介", "We make lamps. Since 1999."},
+        };
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            typeText(f.get<QWidget>(profile::controlNameOf(it.key())), it.value());
+        auto* country = f.get<QLineEdit>(QStringLiteral("国家_编辑框"));
+        country->selectAll();
+        typeText(country, QStringLiteral("Hong Kong"));
+        auto* code = f.get<QLineEdit>(QStringLiteral("国家区号_编辑框"));
+        code->selectAll();
+        typeText(code, QStringLiteral("852"));
+
+        // Going back and forth loses nothing of either view.
+        f.click("中文资料_按钮");
+        QVERIFY(chinese->isVisible() && !english->isVisible());
+        QCOMPARE(f.get<QLineEdit>(QStringLiteral("公司名称_编辑框"))->text(),
+                 QStringLiteral("华达"));
+        QVERIFY(f.page.save(f.db));
+        QCOMPARE(rawValue(f.db, QStringLiteral("select 城市 from 英文资料表 where 企业id=1")),
+                 QVariant(QStringLiteral("Hangzhou")));
+
+        ScriptedMessageBoxes messages;
+        ProfilePage fresh(messages);
+        QVERIFY(fresh.load(f.db));
+        const profile::CompanyProfile read = fresh.currentProfile();
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            QCOMPARE(profile::fieldValue(read, it.key()), it.value());
+        QCOMPARE(read.english.country, QStringLiteral("Hong Kong"));
+        QCOMPARE(read.english.countryCode, QStringLiteral("852"));
+        QCOMPARE(read.companyName, QStringLiteral("华达"));
+        QCOMPARE(read.alternateNames, QStringList{"a"});
+    }
+
+    // The English view stays readable: every control inside the page, none over another.
+    void englishViewControlsDoNotOverlap() {
+        Fixture f;
+        f.click("英文资料_按钮");
+        const QList<QWidget*> controls = f.get<QWidget>(QStringLiteral("英文资料_面板"))
+                                             ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 2 * int(profile::kEnglishFields.size()) + 2);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QRect a = controls[i]->geometry();
+            QVERIFY2(QRect(0, 0, 723, 376).contains(a), qPrintable(controls[i]->objectName()));
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!a.intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + " / " + controls[j]->objectName()));
+        }
+    }
+
     void screenshot() {
         Fixture f;
         f.loadNames(QStringLiteral("norvane2024|诺万贸易|lumarc_cn|华东诺万"));
@@ -652,6 +755,27 @@ private slots:
         f.entry()->setText(QStringLiteral("新名字"));
         QVERIFY(f.page.grab().save(
             QDir(dirPath).filePath(QStringLiteral("profile_page_add_mode.png"))));
+
+        const QHash<QString, QString> english{
+            {"英文公司名称", "Hangzhou Norvane Trading Co., Ltd."},
+            {"英文名", "Xiaoming"},
+            {"英文姓", "Wang"},
+            {"英文真实姓名", "Mr. Xiaoming Wang"},
+            {"英文主营产品", "LED lighting, lamp fittings"},
+            {"英文公司地址", "No. 90 Wensan Road, Xihu District"},
+            {"城市", "Hangzhou"},
+            {"省份", "Zhejiang"},
+            {"英文公司简介",
+             "We make and sell LED lighting, shipped to Europe and America.\nCall us any time."},
+        };
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            f.setField(it.key(), it.value());
+        f.click("英文资料_按钮");
+        QVERIFY(
+            f.page.grab().save(QDir(dirPath).filePath(QStringLiteral("profile_page_english.png"))));
+        f.setField(QStringLiteral("英文真实姓名"), QString());
+        QVERIFY(f.page.grab().save(
+            QDir(dirPath).filePath(QStringLiteral("profile_page_english_hints.png"))));
     }
 };
 
