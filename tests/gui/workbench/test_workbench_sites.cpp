@@ -9,7 +9,7 @@
 #include "lumarc/engine/playback.h"
 #include "lumarc/gui/workbench/site_panel.h"
 #include "lumarc/gui/workbench/workbench_window.h"
-#include "page_fixture.h"
+#include "tests/engine/page_fixture.h"
 #include "platform/gbk_codec.h"
 #include "platform/grid_control.h"
 #include "platform/message_box.h"
