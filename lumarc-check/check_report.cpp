@@ -29,6 +29,8 @@ QString resultText(ActionResult::Outcome outcome) {
         return QStringLiteral("filled");
     case Outcome::HoldsOther:
         return QStringLiteral("holds another value");
+    case Outcome::OptionMissing:
+        return QStringLiteral("option missing");
     case Outcome::NotFound:
         return QStringLiteral("not found");
     case Outcome::NoAnswer:
@@ -54,7 +56,8 @@ std::optional<ActionCheck> actionCheck(const ActionResult& result,
     check.name = result.action.name;
     check.type = result.action.type;
     check.intended = result.intended;
-    check.found = result.outcome == Outcome::Filled || result.outcome == Outcome::HoldsOther;
+    check.found = result.outcome == Outcome::Filled || result.outcome == Outcome::HoldsOther ||
+                  result.outcome == Outcome::OptionMissing;
     check.value = result.value;
     check.ok = result.outcome == Outcome::Filled;
     check.result = resultText(result.outcome);

@@ -29,8 +29,9 @@ struct ActionCheck {
     bool secret = false; // a password: shown only when asked for
 };
 
-// "filled", "holds another value", "not found", "page did not answer", "line unreadable" or
-// "not allowed" (a frame of another site that the site does not allow).
+// "filled", "holds another value", "option missing" (a select whose recorded option never
+// came), "not found", "page did not answer", "line unreadable" or "not allowed" (a frame of
+// another site that the site does not allow).
 QString resultText(workbench::ActionResult::Outcome outcome);
 
 struct SiteCheck {

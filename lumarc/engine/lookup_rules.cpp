@@ -45,6 +45,12 @@ const LookupRule* ruleFor(const QString& type) {
          {QStringLiteral("innerText"), QStringLiteral("name"), QStringLiteral("id"),
           QStringLiteral("title")},
          false},
+        // A check box is ticked by its name, else its id (an agreement box often has no name).
+        {kTypeCheckbox,
+         "input",
+         {QStringLiteral("checkbox")},
+         {QStringLiteral("name"), QStringLiteral("id")},
+         false},
         // A radio button without a name is recorded by its id.
         {kTypeRadio,
          "input",
@@ -81,6 +87,9 @@ std::optional<platform::ElementQuery> elementQueryFor(const FillAction& action) 
         query.byNameThenId = true;
         return query;
     }
+    // A check box line only ticks; any other value is no line of ours.
+    if (action.type == kTypeCheckbox && action.value != kCheckedValue)
+        return std::nullopt;
     const LookupRule* rule = ruleFor(action.type);
     if (!rule)
         return std::nullopt;

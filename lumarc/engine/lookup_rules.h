@@ -10,9 +10,9 @@ namespace workbench {
 
 struct FillAction;
 
-// How playback finds the element of a "text", "password", "TEXTAREA", "radio" or "SELECT"
-// action ("SELECT": the only element of the name, else the element with that id); nothing
-// for other types.
+// How playback finds the element of a "text", "password", "TEXTAREA", "radio", "checkbox"
+// (value "checked") or "SELECT" action ("SELECT": the only element of the name, else the
+// element with that id); nothing for other types.
 std::optional<platform::ElementQuery> elementQueryFor(const FillAction& action);
 
 // The key read as a number for the index rule: a whole or decimal number, truncated; 0 for

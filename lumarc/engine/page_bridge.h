@@ -32,6 +32,20 @@ struct ElementValue {
     int selectedIndex = -1;
     QString optionText; // a select's selected option
     bool checked = false;
+    // selectOption: the option it chose, or -1 with `optionMissing` when the intended option
+    // did not appear within the wait (the select then keeps what it held).
+    int chosenIndex = -1;
+    bool optionMissing = false;
+};
+
+// Which option of a select to choose: the one whose text is `text` (the first of several);
+// option `index` when no text is given or when that option's text still fits it (one holds
+// the other, as 北京 and 北京市). White space is ignored, since a recorded line cannot hold
+// it. While no option fits, the choice waits up to `waitMs` for the page to add it.
+struct OptionChoice {
+    int index = 0;
+    QString text;
+    int waitMs = 0;
 };
 
 // One element that a lookup takes, and the frames it lies in: the origins of the frames from
@@ -116,7 +130,7 @@ public:
     virtual void hitTest(QPointF point, std::function<void(PageElement)> done) = 0;
     // Paints the element red, or gives it back its own inline background.
     virtual void setHighlight(const QString& handle, bool on, std::function<void()> done = {}) = 0;
-    // Checks a radio button the way a click does.
+    // Checks a radio button or a check box the way a click does (an unchecked one only).
     virtual void checkRadio(const QString& handle, std::function<void(ElementValue)> done) = 0;
     // The elements that the query takes; waits a little for one that is not there yet.
     virtual void findElement(const ElementQuery& query,
@@ -124,8 +138,9 @@ public:
     // Sets the value as typing would and raises input and change.
     virtual void setValue(const QString& handle, const QString& value,
                           std::function<void(ElementValue)> done) = 0;
-    // Selects option `index` of a select element and raises input and change.
-    virtual void selectOption(const QString& handle, int index,
+    // Selects the option of `choice` and raises input and change; answers `optionMissing`
+    // when no option fits by the end of the wait. The call's time-out grows by the wait.
+    virtual void selectOption(const QString& handle, const OptionChoice& choice,
                               std::function<void(ElementValue)> done) = 0;
     virtual void readValue(const QString& handle, std::function<void(ElementValue)> done) = 0;
     // The page's visible, enabled fields that a script can fill, in document order, its

@@ -48,6 +48,8 @@ ElementValue elementValueOf(const QVariant& answer) {
     v.selectedIndex = m.value(QStringLiteral("selectedIndex"), -1).toInt();
     v.optionText = textOf(m, "optionText");
     v.checked = m.value(QStringLiteral("checked")).toBool();
+    v.chosenIndex = m.value(QStringLiteral("chosen"), -1).toInt();
+    v.optionMissing = m.value(QStringLiteral("missing")).toBool();
     return v;
 }
 

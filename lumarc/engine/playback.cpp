@@ -24,6 +24,12 @@ int selectIndexOf(const QString& value) {
     return comma < 0 ? 0 : leadingNumber(value.left(comma));
 }
 
+// The option text recorded after the first comma; empty without a comma.
+QString selectTextOf(const QString& value) {
+    const qsizetype comma = value.indexOf(QLatin1Char(','));
+    return comma < 0 ? QString() : value.mid(comma + 1);
+}
+
 } // namespace
 
 bool isElementOutcome(Outcome outcome) {
@@ -42,6 +48,7 @@ QString playbackSummary(const QList<ActionResult>& results) {
         {Outcome::NoAnswer, u"页面无响应"},
         {Outcome::Unreadable, u"无法读取"},
         {Outcome::NotAllowed, u"框架未允许"},
+        {Outcome::OptionMissing, u"选项缺失"},
     };
     for (const auto& [outcome, words] : others) {
         if (const int n = counts[outcome])
@@ -143,7 +150,7 @@ void Playback::playElement(const FillAction& action) {
     QString intended;
     if (action.type == kTypeSelect) {
         intended = QString::number(selectIndexOf(action.value));
-    } else if (action.type == kTypeRadio) {
+    } else if (action.type == kTypeRadio || action.type == kTypeCheckbox) {
         intended = kChecked;
     } else {
         const ProfileSource source{m_profile ? m_profile() : profile::CompanyProfile{},
@@ -225,16 +232,21 @@ void Playback::found(const FillAction& action, const QString& intended,
 void Playback::act(const FillAction& action, const QString& intended, const QString& handle) {
     auto next = guarded<platform::ElementValue>(
         [this, action, intended, handle](platform::ElementValue state) {
-            if (!state.answered || !state.found) {
+            if (!state.answered || !state.found || state.optionMissing) {
                 recordState(action, intended, state);
                 return;
             }
-            readBack(action, intended, handle);
+            // The option chosen by its text may sit at another index than recorded.
+            const QString chosen = action.type == kTypeSelect && state.chosenIndex >= 0
+                                       ? QString::number(state.chosenIndex)
+                                       : intended;
+            readBack(action, chosen, handle);
         });
     if (action.type == kTypeSelect)
-        m_bridge.selectOption(handle, intended.toInt(), next);
-    else if (action.type == kTypeRadio)
-        m_bridge.checkRadio(handle, next);
+        m_bridge.selectOption(
+            handle, {intended.toInt(), selectTextOf(action.value), m_optionWaitMs}, next);
+    else if (action.type == kTypeRadio || action.type == kTypeCheckbox)
+        m_bridge.checkRadio(handle, next); // a click, so the page's handlers run
     else
         m_bridge.setValue(handle, intended, next);
 }
@@ -252,10 +264,13 @@ void Playback::recordState(const FillAction& action, const QString& intended,
     if (!state.answered) {
         m_pageSilent = true;
         r.outcome = Outcome::NoAnswer;
+    } else if (state.found && state.optionMissing) {
+        r.value = QString::number(state.selectedIndex);
+        r.outcome = Outcome::OptionMissing;
     } else if (state.found) {
         if (action.type == kTypeSelect)
             r.value = QString::number(state.selectedIndex);
-        else if (action.type == kTypeRadio)
+        else if (action.type == kTypeRadio || action.type == kTypeCheckbox)
             r.value = state.checked ? kChecked : QString();
         else
             r.value = state.value;

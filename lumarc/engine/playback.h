@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace platform {
@@ -20,7 +21,8 @@ struct ElementValue;
 
 namespace workbench {
 
-// What one played row did. An element action ends in exactly one of the first six outcomes.
+// What one played row did. An element action ends in exactly one outcome other than Waited
+// and Skipped (new kinds go last: reports and tests know the kinds by number).
 struct ActionResult {
     enum class Outcome {
         Filled,     // the element holds the intended value (a select the option, a radio checked)
@@ -31,6 +33,7 @@ struct ActionResult {
         NotAllowed, // the element lies in a frame of another site that is not allowed
         Waited,     // a pause
         Skipped,    // a type that playback does not know, or an empty row
+        OptionMissing, // a select without the recorded option, even after the wait
     };
     ActionResult() = default;
     ActionResult(int row, FillAction action, Outcome outcome)
@@ -50,7 +53,7 @@ struct ActionResult {
 // Whether an outcome belongs to a row that names an element.
 bool isElementOutcome(ActionResult::Outcome outcome);
 // "填表完成：8 项已填，2 项未找到" with every other kind that occurred ("1 项值不符",
-// "1 项页面无响应", "1 项无法读取", "1 项框架未允许").
+// "1 项页面无响应", "1 项无法读取", "1 项框架未允许", "1 项选项缺失").
 QString playbackSummary(const QList<ActionResult>& results);
 
 // Plays a list of action lines against the page, as timer steps: each row is announced, 100
@@ -61,6 +64,7 @@ class Playback : public QObject {
 public:
     static constexpr int kRowPauseMs = 100;
     static constexpr int kSelectPauseMs = 10;
+    static constexpr int kDefaultOptionWaitMs = 10000;
 
     Playback(platform::PageBridge& bridge, std::function<profile::CompanyProfile()> profile,
              std::function<int(int)> randomBelow, QObject* parent = nullptr);
@@ -70,6 +74,10 @@ public:
     // without it such a frame's element is "not allowed".
     void setFrameAccess(FrameAccess access, std::function<bool(const QString& origin)> ask = {});
     const FrameAccess& frameAccess() const { return m_access; }
+
+    // How long a select waits for its option to appear: the page time-out.
+    void setOptionWait(int ms) { m_optionWaitMs = std::max(0, ms); }
+    int optionWait() const { return m_optionWaitMs; }
 
     // Starts a run over lines[firstRow - 1] to the last line (rows count from 1); false (and
     // nothing happens) while a run is under way.
@@ -106,6 +114,7 @@ private:
     std::function<profile::CompanyProfile()> m_profile;
     std::function<int(int)> m_randomBelow;
     FrameAccess m_access;
+    int m_optionWaitMs = kDefaultOptionWaitMs;
     std::function<bool(const QString&)> m_ask;
 
     QTimer m_timer;

@@ -134,6 +134,9 @@ void ProbeSession::apply(const platform::PageElement& element) {
         });
     } else if (m_kind == kTypeText || m_kind == kTypePassword || m_kind == kTypeTextarea) {
         emit boxTextChanged(name + QLatin1Char('='));
+    } else if (m_kind == kTypeCheckbox) {
+        // Recorded as ticked; the page's box is left as it is until playback clicks it.
+        emit boxTextChanged(name + QLatin1Char('=') + kCheckedValue);
     }
 }
 

@@ -23,6 +23,9 @@ PreparedAction prepareAction(const QString& boxText, const QString& probedKind) 
         return {{}, QStringLiteral("无法插入动作：元素名称含空格、引号或 />")};
     if (!canCarry({}, value))
         return {{}, QStringLiteral("无法插入动作：值中不能有 ' 或 />")};
+    // Playback only ticks a check box; a line with another value would do nothing.
+    if (probedKind == kTypeCheckbox && value != kCheckedValue)
+        return {{}, QStringLiteral("无法插入动作：复选框的值只能是 checked")};
     return {formatFillAction(pieces[0], probedKind, value), {}};
 }
 
@@ -33,7 +36,8 @@ BoundField bindProfileField(const QString& probedKind, const QString& probedName
         return {false, boxText, {}};
     if (probedName.isEmpty())
         return {false, boxText, QStringLiteral("当前元素为空，无法识别，置动作失败！")};
-    if (probedKind == kTypeRadio || probedKind == QStringLiteral("button"))
+    if (probedKind == kTypeRadio || probedKind == kTypeCheckbox ||
+        probedKind == QStringLiteral("button"))
         return {false, boxText, {}};
     return {true, boxText + caption, {}};
 }

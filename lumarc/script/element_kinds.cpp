@@ -21,7 +21,8 @@ constexpr std::array<std::pair<const char16_t*, const char16_t*>, 9> kLabels{{
     {u"TEXTAREA", u"多行文本框"},
 }};
 
-constexpr std::array kRecordable{u"text", u"password", u"SELECT", u"TEXTAREA", u"radio"};
+constexpr std::array kRecordable{u"text", u"password", u"SELECT", u"TEXTAREA", u"radio",
+                                 u"checkbox"};
 
 template <typename List> bool contains(const List& list, const QString& text) {
     for (const char16_t* item : list) {

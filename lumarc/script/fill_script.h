@@ -14,13 +14,16 @@ struct FillAction {
     bool operator==(const FillAction&) const = default;
 };
 
-// The six action types; any other type is passed over at playback.
+// The action types; any other type is passed over at playback. "checkbox" (value "checked")
+// is ours: readers following the original rules pass over it as an unknown type.
 inline const QString kTypeText = QStringLiteral("text");
 inline const QString kTypePassword = QStringLiteral("password");
 inline const QString kTypeTextarea = QStringLiteral("TEXTAREA");
 inline const QString kTypeSelect = QStringLiteral("SELECT");
 inline const QString kTypeRadio = QStringLiteral("radio");
 inline const QString kTypeDelay = QStringLiteral("delay");
+inline const QString kTypeCheckbox = QStringLiteral("checkbox");
+inline const QString kCheckedValue = QStringLiteral("checked");
 
 // <name='…' type='…' value='…'/>. The three texts go in as they are: the format has no
 // escapes, so an apostrophe, a space or "/>" in a field cannot be read back.

@@ -68,8 +68,10 @@ public:
         values[handle] = rewrites.value(handle, value);
         later([this, handle, done] { done(state(handle)); });
     }
-    void selectOption(const QString& handle, int index,
+    // Chooses by index only: the choice by text is the helper's, tested on real pages.
+    void selectOption(const QString& handle, const platform::OptionChoice& choice,
                       std::function<void(platform::ElementValue)> done) override {
+        const int index = choice.index;
         calls << QStringLiteral("select %1 %2").arg(handle).arg(index);
         const int options = int(optionTexts.value(handle).split(QLatin1Char('|')).size());
         selected[handle] = index >= 0 && index < options ? index : -1;

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QStringLiteral("华达 co"));
 
         const ElementValue s = awaitAnswer<ElementValue>(
-            [&](auto done) { m_bridge->selectOption(handleOf("#province"), 2, done); });
+            [&](auto done) { m_bridge->selectOption(handleOf("#province"), {2, {}, 0}, done); });
         QVERIFY(s.found);
         QCOMPARE(s.selectedIndex, 2);
         QCOMPARE(s.optionText, QStringLiteral("c"));
@@ -225,6 +225,23 @@ private slots:
         QVERIFY(later.answered && later.found);
     }
 
+    // A select that waits for its option longer than the bridge's answer time-out is still
+    // answered: the call's time-out grows by the wait. The option is chosen once the page
+    // adds it (the list is filled 1.5 s after load).
+    void anOptionWaitedForIsAnswered() {
+        QVERIFY(m_page->load(m_page->url(QStringLiteral("options/lists.html"))));
+        m_bridge->setAnswerTimeout(1000);
+        const ElementValue v = awaitAnswer<ElementValue>([&](auto done) {
+            m_bridge->selectOption(handleOf("#industry"), {0, QStringLiteral("化工原料"), 8000},
+                                   done);
+        }, 15000);
+        m_bridge->setAnswerTimeout(EnginePageBridge::kDefaultAnswerTimeoutMs);
+        QVERIFY(v.answered && v.found && !v.optionMissing);
+        QCOMPARE(v.chosenIndex, 2);
+        QCOMPARE(v.optionText, QStringLiteral("化工原料"));
+        QCOMPARE(eval("model.industry").toString(), QStringLiteral("化工原料"));
+    }
+
     // A view that shows no page answers every call with "no element".
     void noPageNoElement() {
         QWebEngineView blank;
@@ -236,7 +253,7 @@ private slots:
         });
         QVERIFY(e.isNull());
         const ElementValue v =
-            awaitAnswer<ElementValue>([&](auto done) { bridge.selectOption("x", 1, done); });
+            awaitAnswer<ElementValue>([&](auto done) { bridge.selectOption("x", {1, {}, 0}, done); });
         QVERIFY(v.answered && !v.found);
     }
 };

@@ -133,6 +133,116 @@ private slots:
         QCOMPARE(results[3].outcome, Outcome::Filled);
         QVERIFY(m_page->eval("ticks").toInt() >= 15);
     }
+
+    // A select waits for the option it was recorded with and chooses it by its text: a
+    // cascade fills in order, a list filled late fills, a reordered list gets the recorded
+    // option, and an option that never comes is reported missing with nothing chosen. What
+    // counts is the page's own model, kept by its change handlers.
+    void selectsChooseTheRecordedOption_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<QList<int>>("outcomes");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("model");
+        const auto select = [](const char* name, const char* value) {
+            return QStringLiteral("<name='%1' type='SELECT' value='%2'/>")
+                .arg(QString::fromUtf8(name), QString::fromUtf8(value));
+        };
+        const int filled = int(Outcome::Filled);
+        const int missing = int(Outcome::OptionMissing);
+        QTest::newRow("cascade, each list 0.7 s after the choice before it")
+            << QStringList{select("province", "2,浙江省"), select("city", "2,宁波市"),
+                           select("district", "3,北仑区")}
+            << 10000 << QList<int>{filled, filled, filled} << QStringList{"2", "2", "3"}
+            << "city=宁波市 district=北仑区 province=浙江省";
+        QTest::newRow("list filled 1.5 s after the page")
+            << QStringList{select("industry", "2,化工原料")} << 10000 << QList<int>{filled}
+            << QStringList{"2"} << "industry=化工原料";
+        QTest::newRow("reordered list: the text decides, the first of two")
+            << QStringList{select("category", "3,化工原料")} << 10000 << QList<int>{filled}
+            << QStringList{"4"} << "category=化工原料";
+        QTest::newRow("no text recorded: the index decides")
+            << QStringList{select("category", "3,")} << 10000 << QList<int>{filled}
+            << QStringList{"3"} << "category=五金工具";
+        QTest::newRow("option at the index still fits: 北京 for 北京市")
+            << QStringList{select("capital", "2,北京")} << 10000 << QList<int>{filled}
+            << QStringList{"2"} << "capital=北京市";
+        QTest::newRow("white space is no difference")
+            << QStringList{select("spaced", "1,HongKong")} << 10000 << QList<int>{filled}
+            << QStringList{"1"} << "spaced=Hong Kong";
+        QTest::newRow("the index points at another option and the text is nowhere")
+            << QStringList{select("capital", "1,北京")} << 1000 << QList<int>{missing}
+            << QStringList{"0"} << "";
+        QTest::newRow("a reordered list that lost the option")
+            << QStringList{select("category", "3,钢材")} << 1000 << QList<int>{missing}
+            << QStringList{"0"} << "";
+        QTest::newRow("index past the list, no text")
+            << QStringList{select("capital", "7,")} << 1000 << QList<int>{missing}
+            << QStringList{"0"} << "";
+        QTest::newRow("a missing option does not hold up the rows after it")
+            << QStringList{select("capital", "1,广州"), select("city", "1,杭州市"),
+                           select("province", "2,浙江省"), select("city", "1,杭州市")}
+            << 1000 << QList<int>{missing, missing, filled, filled}
+            << QStringList{"0", "0", "2", "1"} << "city=杭州市 province=浙江省";
+    }
+    void selectsChooseTheRecordedOption() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, waitMs);
+        QFETCH(QList<int>, outcomes);
+        QFETCH(QStringList, values);
+        QFETCH(QString, model);
+        QVERIFY(m_page->load(m_page->url(QStringLiteral("options/lists.html"))));
+        m_playback->setOptionWait(waitMs);
+        const QList<ActionResult> results = play(lines);
+        m_playback->setOptionWait(Playback::kDefaultOptionWaitMs);
+        QCOMPARE(results.size(), outcomes.size());
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            QCOMPARE(int(results[i].outcome), outcomes[i]);
+            QCOMPARE(results[i].value, values[i]);
+        }
+        QCOMPARE(m_page->eval("Object.keys(model).sort().filter((k) => model[k])"
+                              ".map((k) => k + '=' + model[k]).join(' ')")
+                     .toString(),
+                 model);
+        if (outcomes.contains(int(Outcome::OptionMissing)))
+            QVERIFY(playbackSummary(results).contains(QStringLiteral("项选项缺失")));
+    }
+
+    // A check box line ticks the box with a click, so the page's own handler runs; a ticked
+    // box stays ticked; a line with another value is passed over.
+    void checkBoxesAreTicked_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("submitEnabled");
+        QTest::newRow("by name") << "<name='agree' type='checkbox' value='checked'/>"
+                                 << int(Outcome::Filled) << "agree=yes privacy=yes" << true;
+        QTest::newRow("by id, already ticked")
+            << "<name='privacy' type='checkbox' value='checked'/>" << int(Outcome::Filled)
+            << "privacy=yes" << false;
+        QTest::newRow("another value") << "<name='agree' type='checkbox' value='1'/>"
+                                       << int(Outcome::Skipped) << "privacy=yes" << false;
+        QTest::newRow("no such box") << "<name='terms' type='checkbox' value='checked'/>"
+                                     << int(Outcome::NotFound) << "privacy=yes" << false;
+    }
+    void checkBoxesAreTicked() {
+        QFETCH(QString, line);
+        QFETCH(int, outcome);
+        QFETCH(QString, model);
+        QFETCH(bool, submitEnabled);
+        QVERIFY(m_page->load(m_page->url(QStringLiteral("options/lists.html"))));
+        const QList<ActionResult> results = play({line});
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results[0].outcome), outcome);
+        if (outcome == int(Outcome::Filled))
+            QCOMPARE(results[0].value, QStringLiteral("checked"));
+        QCOMPARE(m_page->eval("['agree', 'privacy'].filter((k) => boxes[k])"
+                              ".map((k) => k + '=' + boxes[k]).join(' ')")
+                     .toString(),
+                 model);
+        QCOMPARE(m_page->eval("!document.getElementById('submit').disabled").toBool(),
+                 submitEnabled);
+    }
 };
 
 QTEST_MAIN(TestPlaybackPages)

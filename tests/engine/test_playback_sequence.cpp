@@ -273,11 +273,12 @@ private slots:
         QList<ActionResult> results;
         for (Outcome o : {Outcome::Filled, Outcome::Filled, Outcome::NotFound, Outcome::Waited,
                           Outcome::Skipped, Outcome::Unreadable, Outcome::HoldsOther,
-                          Outcome::NoAnswer, Outcome::NotAllowed, Outcome::NotAllowed})
+                          Outcome::NoAnswer, Outcome::NotAllowed, Outcome::NotAllowed,
+                          Outcome::OptionMissing})
             results.append({1, {}, o});
         QCOMPARE(playbackSummary(results),
                  QStringLiteral("填表完成：2 项已填，1 项未找到，1 项值不符，1 项页面无响应，"
-                                "1 项无法读取，2 项框架未允许"));
+                                "1 项无法读取，2 项框架未允许，1 项选项缺失"));
     }
 };
 

@@ -27,7 +27,7 @@ const QStringList kScript{
     "<name='tx_escmidusermgm_profile[tx_escmidusermgm_givenname]' type='text' value='【用户名】'/>",
     "<name='tx_escmidusermgm_profile[zip]' type='text' value='【邮政编码】'/>",
     "<name='延时' type='delay' value='60'/>",
-    "<name='tx_escmidusermgm_profile[country]' type='SELECT' value='3,x'/>",
+    "<name='tx_escmidusermgm_profile[country]' type='SELECT' value='3,Albania'/>",
     "<name='tx_escmidusermgm_profile[tx_escmidusermgm_gender]' type='radio' value='m'/>",
     "<name='pass' type='password' value='【密码】'/>",
     "<name='tx_escmidusermgm_profile[email]' type='text' value='【电子邮箱】'/>",
@@ -64,7 +64,8 @@ class TestLumarcCheck : public QObject {
         NeverIdle = 9,
         ConfirmLoop = 10,
         OtherSite = 11,
-        Frames = 12
+        Frames = 12,
+        Cascade = 13
     };
 
     Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
@@ -166,7 +167,13 @@ private slots:
              "<name='srcdoc_field' type='text' value='d'/>\r\n"
              "<name='late_field' type='text' value='l'/>\r\n"
              "<name='shadow_select' type='SELECT' value='1,上海'/>\r\n"
-             "<name='shadow_memo' type='TEXTAREA' value='m'/>\r\n"}};
+             "<name='shadow_memo' type='TEXTAREA' value='m'/>\r\n"},
+            {Cascade, "级联", base + "/options/lists.html",
+             "<name='province' type='SELECT' value='2,浙江省'/>\r\n"
+             "<name='city' type='SELECT' value='2,宁波市'/>\r\n"
+             "<name='district' type='SELECT' value='3,北仑区'/>\r\n"
+             "<name='industry' type='SELECT' value='2,化工原料'/>\r\n"
+             "<name='category' type='SELECT' value='3,化工原料'/>\r\n"}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -272,7 +279,19 @@ private slots:
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13}));
+    }
+
+    // Lists the page fills after each choice, after its load, and in a new order: each select
+    // waits for the recorded option and takes it by its text.
+    void cascadeFillsInOrder() {
+        const Run run = check({"--site", "13", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(results(run, 0), QStringList(5, "filled"));
+        QStringList held;
+        for (const QJsonValue& a : site(run, 0).value("actions").toArray())
+            held << a["value"].toString();
+        QCOMPARE(held, (QStringList{"2", "2", "3", "2", "4"}));
     }
 
     static QStringList results(const Run& run, int index) {
@@ -284,19 +303,24 @@ private slots:
 
     // Each kind of result in the report, its existing fields kept.
     void reportsEachKindOfResult() {
-        const Run run = check({"--site", "8", "--json"});
+        // The select's option never comes: it is waited for up to the time-out.
+        const Run run = check({"--site", "8", "--json", "--timeout", "3"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(results(run, 0),
-                 (QStringList{"filled", "holds another value", "holds another value", "not found",
+                 (QStringList{"filled", "holds another value", "option missing", "not found",
                               "line unreadable"}));
+        const QJsonObject city = site(run, 0).value("actions").toArray().at(2).toObject();
+        QCOMPARE(city.value("found").toBool(), true);
+        QCOMPARE(city.value("ok").toBool(true), false);
         const QJsonObject code = site(run, 0).value("actions").toArray().at(1).toObject();
         QCOMPARE(code.value("intended").toString(), QStringLiteral("abc"));
         QCOMPARE(code.value("value").toString(), QStringLiteral("ABC"));
         QCOMPARE(code.value("found").toBool(), true);
         QCOMPARE(code.value("ok").toBool(true), false);
 
-        const Run table = check({"--site", "8"});
+        const Run table = check({"--site", "8", "--timeout", "3"});
         QVERIFY(table.out.contains("holds another value"));
+        QVERIFY(table.out.contains("option missing"));
         QVERIFY(table.out.contains("line unreadable"));
     }
 
@@ -378,7 +402,7 @@ private slots:
             files << m_dir.file(QStringLiteral("part%1.json").arg(k));
             m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
         }
-        QCOMPARE(partSizes, (QList<int>{3, 4, 4})); // eleven sites with scripts
+        QCOMPARE(partSizes, (QList<int>{4, 4, 4})); // twelve sites with scripts
 
         // Given in any order, as a shell's glob may give them.
         const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
@@ -387,7 +411,7 @@ private slots:
 
         const Run table = check(QStringList{"--merge"} + files);
         QCOMPARE(table.exitCode, whole.exitCode);
-        QVERIFY(table.out.contains("of 11 sites passed"));
+        QVERIFY(table.out.contains("of 12 sites passed"));
 
         // Parts that all pass join into a passing report.
         const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});

@@ -60,7 +60,7 @@ private slots:
         QTest::newRow("checkbox") << "INPUT"
                                   << "checkbox"
                                   << "checkbox"
-                                  << "复选框" << false;
+                                  << "复选框" << true;
         QTest::newRow("submit") << "INPUT"
                                 << "submit"
                                 << "submit"
@@ -143,10 +143,15 @@ private slots:
                                  << "text"
                                  << ""
                                  << "";
-        QTest::newRow("check box") << "agree=1"
-                                   << "checkbox"
-                                   << ""
-                                   << "";
+        QTest::newRow("check box, ticked")
+            << "agree=checked"
+            << "checkbox"
+            << "<name='agree' type='checkbox' value='checked'/>"
+            << "";
+        QTest::newRow("check box, another value") << "agree=1"
+                                                  << "checkbox"
+                                                  << ""
+                                                  << "无法插入动作：复选框的值只能是 checked";
         QTest::newRow("submit") << "go=1"
                                 << "submit"
                                 << ""

@@ -734,6 +734,31 @@
 
     // --- element operations, reached by handle -----------------------------------------------
 
+    // A recorded line holds no white space, so option texts are compared without it.
+    function bare(text) {
+        return String(text || '').replace(/\s+/g, '');
+    }
+    // The option to choose: the first whose text is the recorded text; the recorded index
+    // when no text was recorded or when that option's text still fits the recorded one (one
+    // holds the other: 北京 and 北京市). -1 when none fits (yet).
+    function optionFor(el, index, text) {
+        const options = el.options;
+        const inRange = Number.isInteger(index) && index >= 0 && index < options.length;
+        const wanted = bare(text);
+        if (!wanted)
+            return inRange ? index : -1;
+        for (let i = 0; i < options.length; ++i) {
+            if (bare(options[i].text) === wanted)
+                return i;
+        }
+        if (inRange) {
+            const there = bare(options[index].text);
+            if (there && (there.includes(wanted) || wanted.includes(there)))
+                return index;
+        }
+        return -1;
+    }
+
     const elementOperations = {
         setHighlight(el, on) {
             if (!el)
@@ -778,13 +803,43 @@
             return stateOf(el);
         },
 
-        selectOption(el, index) {
+        // Chooses the option that fits the recorded index and text; while none fits (a list
+        // the page fills later, or after an earlier choice) it watches the select for up to
+        // waitMs. An option that never comes is answered as missing: no other is chosen.
+        selectOption(el, index, text, waitMs) {
             if (!el || el.tagName !== 'SELECT')
                 return null;
-            el.selectedIndex = index;
-            fire(el, 'input');
-            fire(el, 'change');
-            return stateOf(el);
+            const choose = (i) => {
+                el.selectedIndex = i;
+                fire(el, 'input');
+                fire(el, 'change');
+                return Object.assign(stateOf(el), {chosen: i});
+            };
+            const missing = () => Object.assign(stateOf(el), {chosen: -1, missing: true});
+            const first = optionFor(el, index, text);
+            if (first >= 0)
+                return choose(first);
+            if (!(waitMs > 0))
+                return missing();
+            return new Promise((resolve) => {
+                let timer = 0;
+                const observer = new MutationObserver(() => {
+                    // A select the page took out of the document is no longer the field.
+                    if (!el.isConnected)
+                        return finish(null);
+                    const i = optionFor(el, index, text);
+                    if (i >= 0)
+                        finish(choose(i));
+                });
+                function finish(answer) {
+                    observer.disconnect();
+                    clearTimeout(timer);
+                    resolve(answer);
+                }
+                observer.observe(el, {childList: true, subtree: true, characterData: true,
+                                      attributes: true});
+                timer = setTimeout(() => finish(el.isConnected ? missing() : null), waitMs);
+            });
         },
 
         readValue(el) {
@@ -937,8 +992,8 @@
         setValue(handle, value) {
             return onHandle('setValue', handle, [value]);
         },
-        selectOption(handle, index) {
-            return onHandle('selectOption', handle, [index]);
+        selectOption(handle, index, text, waitMs) {
+            return onHandle('selectOption', handle, [index, text, waitMs]);
         },
         readValue(handle) {
             return onHandle('readValue', handle, []);

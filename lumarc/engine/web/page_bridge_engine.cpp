@@ -80,11 +80,11 @@ QString EnginePageBridge::helperSource() {
 }
 
 void EnginePageBridge::call(const char* operation, const QJsonArray& args,
-                            std::function<void(const QVariant&, bool)> done) {
+                            std::function<void(const QVariant&, bool)> done, int waitMs) {
     const quint64 id = m_nextId++;
     Call c;
     c.id = id;
-    c.deadline = QDeadlineTimer(m_answerTimeoutMs);
+    c.deadline = QDeadlineTimer(qint64(m_answerTimeoutMs) + qMax(0, waitMs));
     c.age.start();
     c.done = std::move(done);
     m_calls.push_back(std::move(c));
@@ -205,12 +205,15 @@ void EnginePageBridge::armTimeout() {
 }
 
 void EnginePageBridge::elementCall(const char* operation, const QJsonArray& args,
-                                   std::function<void(ElementValue)> done) {
-    call(operation, args, [done = std::move(done)](const QVariant& v, bool answered) {
-        ElementValue value = bridge_answers::elementValueOf(v);
-        value.answered = answered;
-        done(value);
-    });
+                                   std::function<void(ElementValue)> done, int waitMs) {
+    call(
+        operation, args,
+        [done = std::move(done)](const QVariant& v, bool answered) {
+            ElementValue value = bridge_answers::elementValueOf(v);
+            value.answered = answered;
+            done(value);
+        },
+        waitMs);
 }
 
 void EnginePageBridge::hitTest(QPointF point, std::function<void(PageElement)> done) {
@@ -255,9 +258,11 @@ void EnginePageBridge::setValue(const QString& handle, const QString& value,
     elementCall("setValue", {handle, value}, std::move(done));
 }
 
-void EnginePageBridge::selectOption(const QString& handle, int index,
+void EnginePageBridge::selectOption(const QString& handle, const OptionChoice& choice,
                                     std::function<void(ElementValue)> done) {
-    elementCall("selectOption", {handle, index}, std::move(done));
+    const int waitMs = qMax(0, choice.waitMs);
+    elementCall("selectOption", {handle, choice.index, choice.text, waitMs}, std::move(done),
+                waitMs);
 }
 
 void EnginePageBridge::readValue(const QString& handle, std::function<void(ElementValue)> done) {

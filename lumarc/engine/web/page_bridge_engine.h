@@ -44,7 +44,7 @@ public:
     void findElement(const ElementQuery& query, std::function<void(ElementSearch)> done) override;
     void setValue(const QString& handle, const QString& value,
                   std::function<void(ElementValue)> done) override;
-    void selectOption(const QString& handle, int index,
+    void selectOption(const QString& handle, const OptionChoice& choice,
                       std::function<void(ElementValue)> done) override;
     void readValue(const QString& handle, std::function<void(ElementValue)> done) override;
     void describeFields(std::function<void(QList<FormField>)> done) override;
@@ -65,10 +65,12 @@ private:
         std::function<void(const QVariant&, bool answered)> done;
     };
 
+    // `waitMs`: how long the helper itself may wait before it answers; the call's time-out
+    // runs that much longer.
     void call(const char* operation, const QJsonArray& args,
-              std::function<void(const QVariant&, bool answered)> done);
+              std::function<void(const QVariant&, bool answered)> done, int waitMs = 0);
     void elementCall(const char* operation, const QJsonArray& args,
-                     std::function<void(ElementValue)> done);
+                     std::function<void(ElementValue)> done, int waitMs = 0);
     void received(quint64 id, const QVariant& value);
     void answer(quint64 id, const QVariant& value);
     Call* find(quint64 id);

@@ -341,18 +341,20 @@ private slots:
             QCOMPARE(eval("document.getElementById('sex1').checked").toBool(), true);
     }
 
-    // Fields the probe can only point at: the label or the red change, the box keeps its text.
+    // A check box is recorded ticked, and left as it is on the page; one without a name or id
+    // only turns red, the box keeps its text.
     void fieldsWithoutAnAction() {
         drag({windowPointOf("user"), windowPointOf("agree")}, false);
         QCOMPARE(kindLabel(), QStringLiteral("复选框"));
-        QCOMPARE(box()->text(), QStringLiteral("user="));
+        QCOMPARE(box()->text(), QStringLiteral("agree=checked"));
+        QCOMPARE(eval("document.getElementById('agree').checked").toBool(), false);
         QCOMPARE(background("agree"), QStringLiteral("red"));
         QCOMPARE(background("user"), QString());
 
         moveTo(windowPointOf(kAnonymous));
         QCOMPARE(background(kAnonymous), QStringLiteral("red"));
         QCOMPARE(kindLabel(), QStringLiteral("复选框"));
-        QCOMPARE(box()->text(), QStringLiteral("user="));
+        QCOMPARE(box()->text(), QStringLiteral("agree=checked"));
         QVERIFY(m_window->probe().name().isEmpty());
 
         // Plain text changes nothing: the field found last stays red.
@@ -500,11 +502,14 @@ private slots:
              QStringLiteral("<name='city' type='SELECT' value='5,x'/>"),
              QStringLiteral("<name='nope' type='text' value='x'/>"),
              QStringLiteral("<name='co' type='text' value='O'Brien'/>")});
+        // The select's option never comes; it is waited for a second here.
+        m_window->playback().setOptionWait(1000);
         QSignalSpy done(&m_window->playback(), &Playback::finished);
         click(u"执行动作_按钮");
         QVERIFY(done.wait(15000));
-        QCOMPARE(status(),
-                 QStringLiteral("填表完成：1 项已填，1 项未找到，2 项值不符，1 项无法读取"));
+        m_window->playback().setOptionWait(Playback::kDefaultOptionWaitMs);
+        QCOMPARE(status(), QStringLiteral("填表完成：1 项已填，1 项未找到，1 项值不符，"
+                                          "1 项无法读取，1 项选项缺失"));
         QCOMPARE(m_window->actionRows().cursor(), 1);
     }
 
