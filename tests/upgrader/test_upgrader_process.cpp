@@ -64,6 +64,23 @@ QByteArray waitForLine(QProcess& process, const QByteArray& line) {
     return seen;
 }
 
+// Runs the updater until it pauses where `pauseVariable` says and kills it there; answers
+// whether it paused and ended.
+bool killWhenPaused(const InstallBench& bench, const QString& pauseVariable, int pauseAt) {
+    QProcess updater;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
+    env.insert(pauseVariable, QString::number(pauseAt));
+    updater.setProcessEnvironment(env);
+    updater.start(bench.file(QStringLiteral("upgrader")), {});
+    const QByteArray said = waitForLine(updater, "paused ");
+    const bool paused = said.contains("paused ");
+    if (!paused)
+        qWarning("the updater did not pause: %s", said.constData());
+    updater.kill();
+    return updater.waitForFinished(30000) && paused;
+}
+
 // The message boxes the updater showed (it prints them), without Qt's own warnings.
 QByteArray shownMessages(const QByteArray& errorOutput) {
     QByteArray messages;
@@ -396,16 +413,7 @@ private slots:
         bench.offer(makeZip(swapPackage()));
         offerOnServer(bench);
 
-        QProcess updater;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
-        env.insert(pauseVariable, QString::number(pauseAt));
-        updater.setProcessEnvironment(env);
-        updater.start(bench.file(QStringLiteral("upgrader")), {});
-        const QByteArray said = waitForLine(updater, "paused ");
-        QVERIFY2(said.contains("paused "), said.constData());
-        updater.kill();
-        QVERIFY(updater.waitForFinished(30000));
+        QVERIFY(killWhenPaused(bench, pauseVariable, pauseAt));
 
         offerOnServer(bench, QStringLiteral("1.0")); // no offer now, whatever "Ver" says
         const QString errors = QDir(bench.parent()).filePath(QStringLiteral("lumarc.err"));
@@ -532,16 +540,7 @@ private slots:
         bench.offer(makeZip(swapPackage()));
         offerOnServer(bench);
 
-        QProcess updater;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMARC_TEST_PRINT_MESSAGES"), QStringLiteral("1"));
-        env.insert(pauseVariable, QString::number(pauseAt));
-        updater.setProcessEnvironment(env);
-        updater.start(bench.file(QStringLiteral("upgrader")), {});
-        const QByteArray said = waitForLine(updater, "paused ");
-        QVERIFY2(said.contains("paused "), said.constData());
-        updater.kill();
-        QVERIFY(updater.waitForFinished(30000));
+        QVERIFY(killWhenPaused(bench, pauseVariable, pauseAt));
 
         const QString journal = bench.file(QStringLiteral(".lumarc-update/journal"));
         QByteArray bytes = readAll(journal);
