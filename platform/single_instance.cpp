@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,40 +78,9 @@ QString fileNameFor(const QString& name) {
            QStringLiteral(".lock");
 }
 
-// One try at the lock file `path`; `fd` is set when the lock is taken, `problem` when the file
-// cannot be made or locked.
-struct LockAttempt {
-    SingleInstanceGuard::LockState state = SingleInstanceGuard::LockState::Unavailable;
-    int fd = -1;
-    QString problem;
-};
-
-LockAttempt tryLock(const QString& path) {
-    LockAttempt attempt;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        attempt.problem =
-            QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-        return attempt;
-    }
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            attempt.state = SingleInstanceGuard::LockState::HeldElsewhere;
-        else
-            attempt.problem = QStringLiteral("cannot lock %1: %2")
-                                  .arg(path, QString::fromLocal8Bit(strerror(error)));
-        return attempt;
-    }
-    attempt.state = SingleInstanceGuard::LockState::Acquired;
-    attempt.fd = fd;
-    return attempt;
+// One try at the lock file `path`.
+FileLockAttempt tryLock(const QString& path) {
+    return lockFileExclusively(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
 }
 
 } // namespace
@@ -135,13 +103,13 @@ SingleInstanceGuard::LockState SingleInstanceGuard::lock(const QString& name) {
         return LockState::Acquired;
     const auto take = [this, &name](const QString& directory) {
         m_lockPath = directory + QLatin1Char('/') + fileNameFor(name);
-        LockAttempt attempt = tryLock(m_lockPath);
+        FileLockAttempt attempt = tryLock(m_lockPath);
         m_fd = attempt.fd;
         return attempt;
     };
     const QString runtime = runtimeDirectory();
     if (!runtime.isEmpty()) {
-        const LockAttempt attempt = take(runtime);
+        const FileLockAttempt attempt = take(runtime);
         if (attempt.state != LockState::Unavailable)
             return attempt.state;
         // A runtime folder of ours that cannot be written (mounted or made read-only): every
@@ -158,7 +126,7 @@ SingleInstanceGuard::LockState SingleInstanceGuard::lock(const QString& name) {
         qCWarning(lcPlatform, "single-instance lock: %s", qUtf8Printable(problem));
         return LockState::Unavailable;
     }
-    const LockAttempt attempt = take(directory);
+    const FileLockAttempt attempt = take(directory);
     if (attempt.state == LockState::Unavailable)
         qCWarning(lcPlatform, "single-instance lock: %s", qUtf8Printable(attempt.problem));
     return attempt.state;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_lock.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,11 +18,9 @@ namespace platform {
 // to show itself instead of running a second copy; only the user can reach that folder.
 class SingleInstanceGuard {
 public:
-    enum class LockState {
-        Acquired,      // this process holds the lock (now or already)
-        HeldElsewhere, // another process holds it
-        Unavailable,   // no lock file could be made or locked; the reason is logged
-    };
+    // Acquired: this process holds the lock (now or already); HeldElsewhere: another process
+    // does; Unavailable: no lock file could be made or locked, the reason is logged.
+    using LockState = platform::LockState;
 
     SingleInstanceGuard();
     ~SingleInstanceGuard();

@@ -1,14 +1,9 @@
 #include "platform/writer_lock.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -32,34 +27,16 @@ QString WriterLock::lockFileFor(const QString& file) {
 WriterLock::State WriterLock::lock(const QString& file) {
     if (m_fd >= 0)
         return State::Acquired;
-    m_problem.clear();
     m_lockPath = lockFileFor(file);
     // Read access is all flock needs, so a lock file that another user of a shared folder
     // made (readable to the group, as the folder's files are) serves this user as well.
-    const QByteArray native = QFile::encodeName(m_lockPath);
-    int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        m_problem = QStringLiteral("cannot open %1: %2")
-                        .arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno)));
-        return State::Unavailable;
-    }
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            return State::HeldElsewhere;
-        m_problem = QStringLiteral("cannot lock %1: %2")
-                        .arg(m_lockPath, QString::fromLocal8Bit(std::strerror(error)));
-        return State::Unavailable;
-    }
-    m_fd = fd;
-    return State::Acquired;
+    FileLockAttempt attempt =
+        lockFileExclusively(m_lockPath, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (attempt.openError == EACCES)
+        attempt = lockFileExclusively(m_lockPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    m_fd = attempt.fd;
+    m_problem = attempt.problem;
+    return attempt.state;
 }
 
 void WriterLock::unlock() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_lock.h"
+
 #include <QString>
 
 namespace platform {
@@ -11,11 +13,9 @@ namespace platform {
 // however it ends.
 class WriterLock {
 public:
-    enum class State {
-        Acquired,      // this object holds the lock
-        HeldElsewhere, // another process (or another object of this one) holds it
-        Unavailable,   // the lock file cannot be made or locked; see problem()
-    };
+    // Acquired: this object holds the lock; HeldElsewhere: another process (or another object
+    // of this one) does; Unavailable: the lock file cannot be made or locked, see problem().
+    using State = LockState;
 
     WriterLock() = default;
     ~WriterLock();
