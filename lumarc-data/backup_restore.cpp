@@ -27,13 +27,17 @@ platform::Status restoreBackup(const QString& databasePath, const QString& backu
                                   .arg(health.reason));
 
     if (QFileInfo::exists(databasePath)) {
+        // Opened for writing, as lumarc opens it, SQLite first undoes a write that a crash cut
+        // off (the caller holds the writer lock): the copy kept below is then whole.
+        const bool damaged =
+            store::inspectDatabase(databasePath).problem == store::DatabaseProblem::Damaged;
         auto kept = core::saveBackup(databasePath, backupsDir, core::BackupKind::BeforeRestore, now);
         if (!kept)
             return platform::fail(
                 QStringLiteral("cannot keep the current database first: %1").arg(kept.reason()));
         // A damaged file cannot take pages in place: it goes (it is kept above), and with it
         // a journal of its own that SQLite would otherwise play into the restored file.
-        if (store::inspectDatabase(databasePath).problem == store::DatabaseProblem::Damaged) {
+        if (damaged) {
             for (const char* suffix : {"-journal", "-wal", "-shm", ""})
                 QFile::remove(databasePath + QString::fromLatin1(suffix));
         }

@@ -3,8 +3,7 @@
 #include "lumarc/app/data_location.h"
 #include "lumarc-data/account_export.h"
 #include "lumarc-data/backup_restore.h"
-#include "lumarc/store/database_copy.h"
-#include "lumarc/store/database_health.h"
+#include "lumarc-data/backup_to_file.h"
 #include "lumarc_version.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"
@@ -59,17 +58,11 @@ int listCommand(const core::DataLocation& location) {
     return 0;
 }
 
-int backupCommand(const QString& database, const QString& target) {
-    if (QFileInfo::exists(target))
-        return fail(QStringLiteral("%1 exists; choose a new file name").arg(target));
-    // A copy of a damaged file would pass for a good one later.
-    if (const store::DatabaseHealth health = store::checkDatabaseContents(database);
-        health.problem != store::DatabaseProblem::None)
-        return fail(QStringLiteral("no copy made: %1").arg(health.reason));
-    if (auto copied = store::copyDatabase(database, target); !copied)
-        return fail(copied.reason());
-    QTextStream(stdout) << "saved a copy of " << QDir::toNativeSeparators(database) << " to "
-                        << QDir::toNativeSeparators(target) << Qt::endl;
+int backupCommand(const core::DataLocation& location, const QString& target) {
+    if (auto saved = data::backUpToFile(location, target); !saved)
+        return fail(saved.reason());
+    QTextStream(stdout) << "saved a copy of " << QDir::toNativeSeparators(location.databasePath())
+                        << " to " << QDir::toNativeSeparators(target) << Qt::endl;
     return 0;
 }
 
@@ -137,7 +130,8 @@ int main(int argc, char* argv[]) {
         "\n"
         "Commands:\n"
         "  list            list the backups, oldest first\n"
-        "  backup FILE     save a copy of the database to FILE (a new file)\n"
+        "  backup FILE     save a copy of the database to FILE (a new file); lumarc may\n"
+        "                  run meanwhile: the copy holds what was committed\n"
         "  restore NAME    put the backup NAME back (lumarc must not run); the database\n"
         "                  as it was is kept as a backup first\n"
         "  export FILE     write every account with its site to FILE as CSV (UTF-8);\n"
@@ -180,7 +174,7 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("list"))
         return listCommand(location);
     if (command == QLatin1String("backup"))
-        return backupCommand(location.databasePath(), arguments[1]);
+        return backupCommand(location, arguments[1]);
     if (command == QLatin1String("restore"))
         return restoreCommand(location, arguments[1]);
     if (command == QLatin1String("export"))

@@ -51,6 +51,10 @@ void backUp(const AppContext& context, BackupKind kind) {
 
 } // namespace
 
+bool isBackupName(const QString& fileName) {
+    return backupName().match(fileName).hasMatch();
+}
+
 QList<BackupEntry> listBackups(const QString& backupsDir) {
     QList<BackupEntry> entries;
     const QFileInfoList files =

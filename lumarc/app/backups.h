@@ -27,6 +27,9 @@ struct BackupEntry {
     qint64 size = 0;
 };
 
+// Whether `fileName` is a name this program gives its backups (and so counts and rotates them).
+bool isBackupName(const QString& fileName);
+
 // The backups in `backupsDir`, oldest first. Files whose names this program did not give are
 // no backups: they are neither listed nor ever removed.
 QList<BackupEntry> listBackups(const QString& backupsDir);

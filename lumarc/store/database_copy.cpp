@@ -97,20 +97,24 @@ platform::Status copyIntoNewFile(sqlite3* source, const QString& to) {
 platform::Status copyDatabase(const QString& from, const QString& to) {
     if (!QFileInfo(from).isFile())
         return platform::fail(QStringLiteral("no database file at \"%1\"").arg(from));
-    // A second connection takes the write lock for the copy's few milliseconds: that shows no
-    // write is open and keeps one from starting. (The backup refuses a source connection that
-    // is itself in a write transaction.) A file this user cannot write to is only read.
-    Handle writeGuard;
-    if (auto opened = openDatabase(from, SQLITE_OPEN_READWRITE, writeGuard); !opened)
-        return opened;
-    if (sqlite3_db_readonly(writeGuard.db, "main") == 0) {
-        if (auto begun = exec(writeGuard.db, "begin immediate"); !begun)
-            return platform::fail(
-                QStringLiteral("\"%1\" is being written to: %2").arg(from, begun.reason()));
-    }
+    // The source is only read: one read transaction, taken before the first page is copied and
+    // held to the last, is a snapshot of what was committed. A writer's uncommitted rows are
+    // not in it; a writer that is putting pages into the file holds a lock that this waits
+    // for (up to the busy timeout) and never reads through.
     Handle source;
     if (auto opened = openDatabase(from, SQLITE_OPEN_READONLY, source); !opened)
         return opened;
+    if (auto begun = exec(source.db, "begin"); !begun)
+        return begun;
+    if (auto read = exec(source.db, "select count(*) from sqlite_master"); !read) {
+        const int code = sqlite3_extended_errcode(source.db);
+        if ((code & 0xff) == SQLITE_BUSY)
+            return platform::fail(
+                QStringLiteral("\"%1\" is being written to by another program; try again when "
+                               "it is done (%2)")
+                    .arg(from, read.reason()));
+        return platform::fail(QStringLiteral("cannot read \"%1\": %2").arg(from, read.reason()));
+    }
     platform::Status copied = platform::success();
     if (QFileInfo::exists(to)) {
         Handle destination;
@@ -120,8 +124,7 @@ platform::Status copyDatabase(const QString& from, const QString& to) {
     } else {
         copied = copyIntoNewFile(source.db, to);
     }
-    if (!sqlite3_get_autocommit(writeGuard.db))
-        (void)exec(writeGuard.db, "rollback");
+    (void)exec(source.db, "commit");
     if (!copied)
         return platform::fail(
             QStringLiteral("cannot copy \"%1\" to \"%2\": %3").arg(from, to, copied.reason()));

@@ -16,6 +16,11 @@ QString sqliteReason(sqlite3* db, int rc) {
     QString text = QString::fromUtf8(sqlite3_errstr(rc));
     if (db != nullptr && sqlite3_errcode(db) == rc)
         text = QString::fromUtf8(sqlite3_errmsg(db));
+    // A read-only look at a file whose writer died mid-write; SQLite's words blame the file.
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        text = QStringLiteral("it holds a write that was cut off, which lumarc undoes when it "
+                              "next opens the database (%1)")
+                   .arg(text);
     return text;
 }
 

@@ -142,9 +142,10 @@ private slots:
         QCOMPARE(core::newestGoodBackup(data.backups())->name, good);
     }
 
-    // An open write elsewhere means no copy now (the next start tries again), and a failure
-    // never stops the caller.
-    void noBackupWhileAWriteIsOpen() {
+    // A write open elsewhere: the day's copy holds what was committed. A writer that has put
+    // uncommitted pages into the file keeps the copy out (the next start tries again), and a
+    // failure never stops the caller.
+    void backupTakesOnlyWhatWasCommitted() {
         Data data(m_messages);
         data.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
         {
@@ -154,18 +155,29 @@ private slots:
             QVERIFY(write.isActive());
             QVERIFY(writer.execute("insert into 网站表(网站名称) values ('half')"));
             core::backUpForTheDay(data.context);
-            QCOMPARE(backupDays(data.backups()), QStringList());
+            QCOMPARE(backupDays(data.backups()), QStringList{"12-01 daily"});
+            QCOMPARE(siteNames(core::listBackups(data.backups()).front().path),
+                     QStringList{"阿里巴巴"});
+
+            // More than the writer's cache holds: its pages go into dat.db before the commit.
+            QVERIFY(writer.execute("pragma cache_size=2"));
+            QVERIFY(writer.execute("with recursive n(i) as (select 1 union all select i + 1 "
+                                   "from n where i < 300) insert into 网站表(网站名称,网站注册地址) "
+                                   "select 'spilled', hex(zeroblob(250)) from n"));
+            data.now = data.now.addDays(1);
+            core::backUpForTheDay(data.context);
+            QCOMPARE(backupDays(data.backups()), QStringList{"12-01 daily"});
         }
         core::backUpForTheDay(data.context);
-        QCOMPARE(backupDays(data.backups()), QStringList{"12-01 daily"});
-        QCOMPARE(siteNames(core::listBackups(data.backups()).front().path),
+        QCOMPARE(backupDays(data.backups()), (QStringList{"12-01 daily", "12-02 daily"}));
+        QCOMPARE(siteNames(core::listBackups(data.backups()).back().path),
                  QStringList{"阿里巴巴"});
 
         QVERIFY(QFile::remove(data.dir.databasePath()));
         data.now = data.now.addDays(1);
         core::backUpForTheDay(data.context);
-        QCOMPARE(backupDays(data.backups()), QStringList{"12-01 daily"});
-        QCOMPARE(QDir(data.backups()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(backupDays(data.backups()), (QStringList{"12-01 daily", "12-02 daily"}));
+        QCOMPARE(QDir(data.backups()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 };
 

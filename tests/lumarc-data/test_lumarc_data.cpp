@@ -34,6 +34,57 @@ Run lumarcData(const QStringList& arguments) {
     return run;
 }
 
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Enough uncommitted rows that a writer with a two-page cache puts them into the file.
+constexpr const char* kSpillingInsert =
+    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 300) "
+    "insert into 网站表(网站名称,网站注册地址) select 'spilled', hex(zeroblob(250)) from n";
+
+// Another process with its own connection to a database: runs one statement a line, answers
+// each with "ok" or the error, and can be killed halfway.
+class OtherWriter {
+public:
+    ~OtherWriter() { kill(); }
+    bool start(const QString& path) {
+        m_process.start(QStringLiteral("python3"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("import sqlite3, sys\n"
+                                        "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                        "for line in sys.stdin:\n"
+                                        "    try:\n"
+                                        "        db.execute(line)\n"
+                                        "        print('ok', flush=True)\n"
+                                        "    except Exception as e:\n"
+                                        "        print(e, flush=True)\n"),
+                         path});
+        return m_process.waitForStarted(30000);
+    }
+    bool run(const char* sql) {
+        m_process.write(QByteArray(sql) + '\n');
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        }
+        const QByteArray answer = m_process.readLine().trimmed();
+        if (answer != "ok")
+            qWarning("%s: %s", sql, answer.constData());
+        return answer == "ok";
+    }
+    void kill() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 class TestLumarcData : public QObject {
@@ -111,6 +162,109 @@ private slots:
         QVERIFY(testsupport::runSql(db(), "insert into 网站表(网站名称) values ('after')"));
         QCOMPARE(lumarcData(withDir({QStringLiteral("backup"), target})).exitCode, 1);
         QCOMPARE(siteNames(target), QStringList{"before"});
+    }
+
+    // lumarc may run meanwhile: a copy holds what was committed, never another process's open
+    // write. A writer whose uncommitted pages are in the file is waited for, then refused with
+    // the reason, never read through. dat.db is only read.
+    void backupWhileAnotherProcessWrites() {
+        OtherWriter writer;
+        QVERIFY(writer.start(db()));
+        QVERIFY(writer.run("begin immediate"));
+        QVERIFY(writer.run("insert into 网站表(网站名称) values ('uncommitted')"));
+        const QByteArray committed = bytesOf(db());
+
+        const QString first = m_dir->file(QStringLiteral("first.db"));
+        const Run made = lumarcData(withDir({QStringLiteral("backup"), first}));
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QCOMPARE(siteNames(first), QStringList{"before"});
+        QVERIFY(bytesOf(db()) == committed);
+
+        QVERIFY(writer.run("pragma cache_size=2"));
+        QVERIFY(writer.run(kSpillingInsert));
+        QVERIFY(bytesOf(db()) != committed); // the file now holds pages nobody committed
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+        const QString second = m_dir->file(QStringLiteral("second.db"));
+        const Run refused = lumarcData(withDir({QStringLiteral("backup"), second}));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("is being written to")), qPrintable(refused.err));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), files);
+
+        QVERIFY(writer.run("commit"));
+        QCOMPARE(lumarcData(withDir({QStringLiteral("backup"), second})).exitCode, 0);
+        QCOMPARE(siteNames(second).size(), 302);
+    }
+
+    // A writer that died mid-write leaves a journal that only a writer may play back: a copy
+    // is refused with the reason and nothing is touched. A restore, holding the writer lock,
+    // lets SQLite undo that write first and keeps a whole copy of what was committed.
+    void writeCutOffByACrash() {
+        const auto saved = core::saveBackup(db(), backups(), core::BackupKind::Daily,
+                                            QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        QVERIFY(saved);
+        QVERIFY(testsupport::runSql(db(), "insert into 网站表(网站名称) values ('after')"));
+        {
+            OtherWriter writer;
+            QVERIFY(writer.start(db()));
+            QVERIFY(writer.run("pragma cache_size=2"));
+            QVERIFY(writer.run("begin immediate"));
+            QVERIFY(writer.run(kSpillingInsert));
+            writer.kill();
+        }
+        const QString journal = db() + QStringLiteral("-journal");
+        QVERIFY(QFile::exists(journal));
+        const QByteArray cut = bytesOf(db());
+
+        const QString target = m_dir->file(QStringLiteral("copy.db"));
+        const Run refused = lumarcData(withDir({QStringLiteral("backup"), target}));
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("cut off")), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(bytesOf(db()) == cut);
+        QVERIFY(QFile::exists(journal));
+
+        const Run restored =
+            lumarcData(withDir({QStringLiteral("restore"), QFileInfo(*saved).fileName()}));
+        QCOMPARE(restored.exitCode, 0);
+        QCOMPARE(siteNames(db()), QStringList{"before"});
+        const auto entries = core::listBackups(backups());
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(siteNames(entries.back().path), (QStringList{"before", "after"}));
+    }
+
+    // The database's own files and the backups folder's names are no place for a copy: the
+    // rotation would count such a copy as its own and push a daily backup out.
+    void backupTargetsOfLumarcsOwn_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("the database") << "dat.db" << 1 << "exists";
+        QTest::newRow("its journal") << "dat.db-journal" << 1 << "database's own files";
+        QTest::newRow("a daily backup's name")
+            << "backups/dat-20991231-235959000-daily.db" << 1 << "lumarc's own backups";
+        QTest::newRow("a restore copy's name, through a link")
+            << "linked/dat-20991231-235959000-restore.db" << 1 << "lumarc's own backups";
+        QTest::newRow("another name in the backups folder") << "backups/mine.db" << 0 << "saved";
+        QTest::newRow("a backup's name elsewhere")
+            << "dat-20991231-235959000-daily.db" << 0 << "saved";
+    }
+    void backupTargetsOfLumarcsOwn() {
+        QFETCH(QString, target);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        QVERIFY(core::saveBackup(db(), backups(), core::BackupKind::Daily,
+                                 QDateTime(QDate(2026, 12, 1), QTime(9, 0))));
+        QVERIFY(QFile::link(backups(), m_dir->file(QStringLiteral("linked"))));
+        const QByteArray database = bytesOf(db());
+        const bool existed = QFile::exists(m_dir->file(target));
+
+        const Run run = lumarcData(withDir({QStringLiteral("backup"), m_dir->file(target)}));
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? run.out : run.err).contains(says),
+                 qPrintable(run.out + run.err));
+        QCOMPARE(QFile::exists(m_dir->file(target)), exitCode == 0 || existed);
+        QVERIFY(bytesOf(db()) == database);
+        QCOMPARE(core::listBackups(backups()).size(), 1);
     }
 
     // Spreadsheet-shaped text: Python's csv module reads back what was stored, except that a
