@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Lumarc needs; with --fuzz
-# also what fuzz/run.sh needs, with --bench what bench/run.sh needs.
+# also what fuzz/run.sh needs, with --bench what bench/run.sh needs, with --clean-install-check
+# what tests/packaging/clean_install_check.sh needs.
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -30,6 +31,8 @@ for group in "$@"; do
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
     # The start-up figures click through the X display as a user would.
     --bench) packages+=(xdotool) ;;
+    # A minimal Debian to install the package into, clicks on its window and a screenshot.
+    --clean-install-check) packages+=(debootstrap xdotool x11-apps netpbm) ;;
     *) echo "install-deps.sh: unknown option $group" >&2; exit 2 ;;
   esac
 done
