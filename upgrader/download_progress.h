@@ -5,8 +5,10 @@
 
 namespace upgrader {
 
-// The body is read and written in blocks of at most this size.
-inline constexpr qint64 kReadBlockBytes = 10240;
+// The body is read and written in blocks of at most this size. Every read of Qt's reply wakes
+// its network thread: blocks of 10 KiB spent the time on these wake-ups and held the download
+// at 0.6-0.7 x curl on 200 MB (bench/upgrader_bench), blocks of 128 KiB are faster than curl.
+inline constexpr qint64 kReadBlockBytes = 128 * 1024;
 
 // One report after a block has been written.
 struct DownloadProgress {

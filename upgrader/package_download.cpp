@@ -15,20 +15,21 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 namespace upgrader {
 namespace {
 
 // Bytes that Qt may hold between the socket and our reads; beyond it Qt stops reading the
 // socket, so a disk slower than the network does not pile the package up in memory. Measured
-// (bench/upgrader_bench): 128 KiB keeps the network thread's chunks small and the two threads
-// in step; 512 KiB ran at half of curl's speed on 20 MB, 4 MiB slower still.
-constexpr qint64 kReplyBufferBytes = 128 * 1024;
+// with reads of a whole block (bench/upgrader_bench, 200 MB): 512 KiB lets Qt's network thread
+// read on while a block is written (1.3 x curl); with 128 KiB the two threads waited for each
+// other (0.9 x curl); blocks of 512 KiB with 1 MiB here were slower again (0.6 x curl).
+constexpr qint64 kReplyBufferBytes = 512 * 1024;
 constexpr std::chrono::milliseconds kStopPoll{20};
 
 constexpr auto kUserAgent =
@@ -300,7 +301,7 @@ private:
     const StopFlag* m_stop;
     const DownloadLimits& m_limits;
     QEventLoop* m_loop = nullptr;
-    std::array<char, kReadBlockBytes> m_block{};
+    std::vector<char> m_block = std::vector<char>(kReadBlockBytes);
     QElapsedTimer m_clock;
     QElapsedTimer m_requestClock;
     qint64 m_total = 0;

@@ -56,7 +56,7 @@ class TestPackageDownload : public QObject {
     Q_OBJECT
 
 private slots:
-    // The file gets the body byte for byte, in blocks of at most 10240 bytes, each reported.
+    // The file gets the body byte for byte, in blocks of at most kReadBlockBytes, each reported.
     void streamsBodyToFile_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("size");
@@ -96,12 +96,13 @@ private slots:
             QVERIFY2(block > 0 && block <= kReadBlockBytes, qPrintable(QString::number(block)));
     }
 
-    // Pieces of 15000 bytes: a short block comes in the middle, and the read after it again
-    // takes a whole block.
+    // Pieces of one and a half blocks: a short block comes in the middle, and the read after
+    // it again takes a whole block.
     void shortBlockInTheMiddle() {
-        const QByteArray body = patternBytes(45000);
+        constexpr int kPiece = int(kReadBlockBytes) * 3 / 2;
+        const QByteArray body = patternBytes(3 * kPiece);
         testsupport::LocalHttpServer server;
-        server.serveSlowly(QStringLiteral("/p.zip"), body, 15000, 150ms);
+        server.serveSlowly(QStringLiteral("/p.zip"), body, kPiece, 150ms);
         QTemporaryDir dir;
         Reports reports;
         QCOMPARE(downloadPackage(server.baseUrl() + QStringLiteral("/p.zip"),
