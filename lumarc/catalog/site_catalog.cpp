@@ -25,7 +25,11 @@ platform::Result<bool> hasFrameTable(store::DbConnection& db) {
 } // namespace
 
 SiteCatalog::SiteCatalog(QString databasePath, QObject* parent)
-    : QObject(parent), m_databasePath(std::move(databasePath)) {}
+    : QObject(parent), m_databasePath(std::move(databasePath)) {
+    // By name too, so that a queued connection or a QVariant made from a name knows them.
+    qRegisterMetaType<catalog::SiteId>("catalog::SiteId");
+    qRegisterMetaType<accounts::AccountId>("accounts::AccountId");
+}
 
 platform::Result<SiteTable> SiteCatalog::readSiteTable(const QString& nameFilter) const {
     store::DbConnection db;

@@ -15,36 +15,36 @@ platform::Failure failed(const QString& reason) {
 
 } // namespace
 
-platform::Status saveFillScript(const QString& databasePath, int siteId,
+platform::Status saveFillScript(const QString& databasePath, catalog::SiteId site,
                                 const QStringList& actionLines) {
-    if (siteId == kNoSite)
+    if (!site.isValid())
         return failed(QStringLiteral("no site chosen"));
     store::DbConnection db;
     platform::Status done = db.open(databasePath);
     if (done)
-        done = db.execute(store::sql::kUpdateSiteScript, {joinFillScript(actionLines), siteId});
+        done = db.execute(store::sql::kUpdateSiteScript, {joinFillScript(actionLines), site.value});
     if (!done)
         return failed(done.reason());
     // The site may have been deleted since it was chosen; the script would be lost unseen.
     if (db.changedRows() == 0)
-        return failed(QStringLiteral("no site with id %1").arg(siteId));
+        return failed(QStringLiteral("no site with id %1").arg(site.value));
     return done;
 }
 
-QString saveFillScriptMessage(int siteId, const platform::Status& saved) {
+QString saveFillScriptMessage(catalog::SiteId site, const platform::Status& saved) {
     if (saved)
         return QStringLiteral("保存配置成功！");
-    return siteId == kNoSite ? QStringLiteral("保存配置失败,请选择网站！")
-                             : QStringLiteral("保存配置失败！");
+    return !site.isValid() ? QStringLiteral("保存配置失败,请选择网站！")
+                           : QStringLiteral("保存配置失败！");
 }
 
-QStringList loadFillScript(const QString& databasePath, int siteId) {
+QStringList loadFillScript(const QString& databasePath, catalog::SiteId site) {
     store::DbConnection db;
     if (auto opened = db.open(databasePath); !opened) {
         qCWarning(lcWorkbench) << "loading the fill script:" << opened.reason();
         return {};
     }
-    store::DbRecordSet rows = db.query(store::sql::kSiteById, {siteId});
+    store::DbRecordSet rows = db.query(store::sql::kSiteById, {site.value});
     if (!rows.next()) {
         if (rows.failed())
             qCWarning(lcWorkbench) << "loading the fill script:" << rows.error();

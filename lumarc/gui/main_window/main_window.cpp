@@ -290,8 +290,9 @@ void MainWindow::onPageChanged(int index) {
 }
 
 void MainWindow::onSiteListClick() {
-    const catalog::SiteClick click = catalog::classifySiteClick(
-        *m_siteList, m_siteGrid.activeRow() - 1, m_siteGrid.activeCol() - 1);
+    const QModelIndex cell = m_siteGrid.currentIndex();
+    const catalog::SiteClick click =
+        catalog::classifySiteClick(*m_siteList, cell.row(), cell.column());
     if (click.kind == catalog::SiteClick::NotASite) {
         m_deleteSiteButton->setEnabled(false);
         return;
@@ -306,15 +307,15 @@ void MainWindow::onSiteListClick() {
 
 void MainWindow::onSiteListEnter() {
     // Enter does what the account cell does, so the keyboard reaches a site's accounts.
-    const int row = m_siteGrid.activeRow() - 1;
+    const int row = m_siteGrid.currentIndex().row();
     const catalog::SiteId site = m_siteList->siteIdAt(row);
     m_deleteSiteButton->setEnabled(site.isValid());
     if (site.isValid())
         openAccountManagerFor(m_siteList->siteNameAt(row), site);
 }
 
-void MainWindow::onSiteListLinkCell(int row, int, const QString&, bool* handled) {
-    const QString address = m_siteList->addressAt(row - 1);
+void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* handled) {
+    const QString address = m_siteList->addressAt(m_siteGrid.indexAt(row, col).row());
     m_siteGrid.setTag(address);
     if (handled)
         *handled = true;
@@ -369,7 +370,7 @@ void MainWindow::onDeleteSite() {
         return;
     // Nothing stays selected, so a second click cannot delete another site.
     m_selection->clear();
-    m_siteGrid.setActiveCell(0, 0);
+    m_siteGrid.setCurrentIndex({});
     m_deleteSiteButton->setEnabled(false);
 }
 

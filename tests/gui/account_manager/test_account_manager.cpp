@@ -131,11 +131,9 @@ private:
     platform::GridControl& grid() const { return m_open->grid(); }
     // The 用户id of a grid row, as its model holds it.
     QString accountIdAt(int row) const {
-        return grid()
-            .model()
-            ->index(row - 1, 0)
-            .data(accounts::AccountListModel::AccountIdRole)
-            .toString();
+        const QVariant id =
+            grid().model()->index(row - 1, 0).data(accounts::AccountListModel::AccountIdRole);
+        return id.isValid() ? QString::number(id.value<accounts::AccountId>().value) : QString();
     }
 };
 
