@@ -332,7 +332,7 @@ bool WorkbenchWindow::settleScriptEdits() {
                                       platform::MessageIcon::Question)) {
     case platform::MessageAnswer::Save: {
         const platform::Status saved =
-            saveFillScript(m_context.databasePath(), m_site, m_rows->lines());
+            saveFillScript(m_links.catalog, m_site, m_rows->lines());
         setStatus(saveFillScriptMessage(m_site, saved));
         // A save that failed keeps the user where the edits are.
         if (!saved)
@@ -354,7 +354,7 @@ void WorkbenchWindow::reject() {
 }
 
 void WorkbenchWindow::loadFillScript(catalog::SiteId siteId) {
-    m_storedScript = workbench::loadFillScript(m_context.databasePath(), siteId);
+    m_storedScript = workbench::loadFillScript(m_links.catalog, siteId);
     m_rows->replaceAll(m_storedScript);
 }
 
@@ -587,7 +587,7 @@ void WorkbenchWindow::onInsertDelay() {
 
 void WorkbenchWindow::onSaveScript() {
     const platform::Status saved =
-        saveFillScript(m_context.databasePath(), m_site, m_rows->lines());
+        saveFillScript(m_links.catalog, m_site, m_rows->lines());
     if (saved)
         m_storedScript = m_rows->lines();
     setStatus(saveFillScriptMessage(m_site, saved));
