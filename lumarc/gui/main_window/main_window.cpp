@@ -11,6 +11,7 @@
 #include "lumarc/app/database_messages.h"
 #include "lumarc/app/log.h"
 #include "lumarc/gui/profile_page/profile_page.h"
+#include "lumarc/profile/current_profile.h"
 #include "lumarc/gui/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
 #include "platform/message_box.h"
@@ -62,7 +63,8 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
 
     m_tabs = place(new platform::TabControl(this), QStringLiteral("选择夹1"), 3, 4, 723, 376);
     buildSiteListPage();
-    m_profile = new profile::ProfilePage(m_context.messages());
+    m_companyProfile = new profile::CurrentProfile(m_context.databasePath(), this);
+    m_profile = new profile::ProfilePage(*m_companyProfile, m_context.messages());
     m_profile->setObjectName(QStringLiteral("设置企业资料_页"));
     m_tabs->addPage(m_profile, QStringLiteral("设置企业资料"));
     buildInfoPage();
@@ -112,7 +114,7 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
     if (!m_siteList->refresh())
         onSiteListReadable(false);
     // Said once the window is up, so that the box does not stand in for the window.
-    const bool profileRead = m_profile->load(m_context.databasePath()).ok();
+    const bool profileRead = m_companyProfile->load().ok();
     const QString problem =
         core::databaseStartMessage(m_context.databasePath(), profileRead, restoreTool());
     if (!problem.isEmpty())
@@ -150,8 +152,8 @@ void MainWindow::onOpenWorkbench() {
     workbench::WorkbenchWindow window(
         m_context,
         workbench::WorkbenchLinks{
-            // Playback reads the profile page as it stands, unsaved edits included.
-            .profile = [this] { return m_profile->currentProfile(); },
+            // Playback asks the profile as it stands, unsaved edits included.
+            .profile = [this] { return m_companyProfile->profile(); },
             .catalog = *m_catalog,
         },
         this);
@@ -280,7 +282,7 @@ void MainWindow::onPageChanged(int index) {
         m_saveProfileButton->show();
         m_profile->returnToListMode();
         // A profile that could not be read at start is read again before it can be edited.
-        if (!m_profile->isLoaded() && !m_profile->load(m_context.databasePath()))
+        if (!m_companyProfile->isLoaded() && !m_companyProfile->load())
             tellProfileUnread();
     } else {
         // The information page is shown alone, without the catalog's list and bar over it.
@@ -340,7 +342,8 @@ void MainWindow::onSiteListReadable(bool readable) {
 }
 
 void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
-    accounts::openAccountManager(m_context, *m_catalog, siteName, site, m_profile->password(), this,
+    accounts::openAccountManager(m_context, *m_catalog, siteName, site,
+                                 m_companyProfile->profile().password, this,
                                  [this] { onAccountManagerClosed(); });
 }
 
@@ -375,7 +378,7 @@ void MainWindow::onDeleteSite() {
 }
 
 void MainWindow::onSaveProfile() {
-    const bool saved = m_profile->save(m_context.databasePath()).ok();
+    const bool saved = m_companyProfile->save().ok();
     m_status->showReport(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
 }
 

@@ -26,8 +26,9 @@ class TabControl;
 class WebPane;
 } // namespace platform
 namespace profile {
+class CurrentProfile;
 class ProfilePage;
-}
+} // namespace profile
 
 namespace core {
 struct AppContext;
@@ -55,6 +56,8 @@ public:
     ~MainWindow() override;
 
     profile::ProfilePage* profilePage() const { return m_profile; }
+    // The company profile every window asks, as the profile page edits it.
+    profile::CurrentProfile& companyProfile() const { return *m_companyProfile; }
     QString statusText() const;
     // The catalog every list of the program shows, and this window's list of it.
     catalog::SiteCatalog& siteCatalog() const { return *m_catalog; }
@@ -112,6 +115,7 @@ private:
     QTimer* m_rankTimer = nullptr;
     platform::WebPane* m_sidePane = nullptr; // 互联网浏览器2
     platform::WebPane* m_infoPane = nullptr; // 互联网浏览器1
+    profile::CurrentProfile* m_companyProfile = nullptr;
     profile::ProfilePage* m_profile = nullptr;
     catalog::SiteDataDownload* m_download = nullptr;
     catalog::RankRefresh* m_rankRefresh = nullptr;
