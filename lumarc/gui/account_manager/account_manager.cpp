@@ -157,14 +157,9 @@ void AccountManager::changeEvent(QEvent* event) {
 
 void openAccountManager(const core::AppContext& context, catalog::SiteCatalog& catalog,
                         const QString& siteName, catalog::SiteId site,
-                        const QString& profilePassword, QWidget* parent,
-                        const std::function<void()>& afterClose) {
-    {
-        AccountManager dialog(context, catalog, siteName, site, profilePassword, parent);
-        dialog.exec();
-    }
-    if (afterClose)
-        afterClose();
+                        const QString& profilePassword, QWidget* parent) {
+    AccountManager dialog(context, catalog, siteName, site, profilePassword, parent);
+    dialog.exec();
 }
 
 } // namespace accounts

@@ -301,8 +301,7 @@ void MainWindow::onSiteListClick() {
     }
     m_deleteSiteButton->setEnabled(true);
     if (click.kind == catalog::SiteClick::EditSite)
-        catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Edit, click.site,
-                                this, [this] { onSiteSaved(); });
+        editSite(catalog::SiteEditorMode::Edit, click.site);
     else if (click.kind == catalog::SiteClick::ManageAccounts)
         openAccountManagerFor(click.siteName, click.site);
 }
@@ -343,8 +342,9 @@ void MainWindow::onSiteListReadable(bool readable) {
 
 void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
     accounts::openAccountManager(m_context, *m_catalog, siteName, site,
-                                 m_companyProfile->profile().password, this,
-                                 [this] { onAccountManagerClosed(); });
+                                 m_companyProfile->profile().password, this);
+    // The full list with current counts, even while the site-name box holds a filter text.
+    m_siteList->refresh();
 }
 
 void MainWindow::onDownloadSiteData() {
@@ -359,8 +359,14 @@ void MainWindow::onDownloadFinished(const catalog::DownloadReport& report) {
 }
 
 void MainWindow::onAddSite() {
-    catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Add, {}, this,
-                            [this] { onSiteSaved(); });
+    editSite(catalog::SiteEditorMode::Add, {});
+}
+
+void MainWindow::editSite(catalog::SiteEditorMode mode, catalog::SiteId site) {
+    // The list has shown the change already (it follows the catalog); a save here also
+    // clears the filter: every site, whatever the site-name box holds.
+    if (catalog::openSiteEditor(m_context, *m_catalog, mode, site, this).isValid())
+        m_siteList->resetAndRefresh();
 }
 
 void MainWindow::onDeleteSite() {
@@ -397,16 +403,6 @@ void MainWindow::tellDatabaseProblem(const QString& text) {
     qCWarning(lcShell).noquote() << "told the user:" << text;
     m_context.messages().show(text, QStringLiteral("信息："), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning);
-}
-
-void MainWindow::onSiteSaved() {
-    // A clean list after a save: every site, whatever the site-name box holds.
-    m_siteList->resetAndRefresh();
-}
-
-void MainWindow::onAccountManagerClosed() {
-    // The full list with current counts, even while the site-name box holds a filter text.
-    m_siteList->refresh();
 }
 
 } // namespace shell

@@ -12,6 +12,7 @@ class QStatusBar;
 class QTimer;
 
 namespace catalog {
+enum class SiteEditorMode;
 class RankRefresh;
 class SiteCatalog;
 class SiteDataDownload;
@@ -90,8 +91,7 @@ private:
     void tellDatabaseProblem(const QString& text);
     // The command that puts a backup back, as the user types it.
     QString restoreTool() const;
-    void onSiteSaved();
-    void onAccountManagerClosed();
+    void editSite(catalog::SiteEditorMode mode, catalog::SiteId site);
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
     void setBarVisible(bool visible);
     void setTabOrder();
