@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
         window.show();
 
         auto* panel = window.findChild<SitePanel*>();
+        const catalog::SiteId site = panel->siteAt(249)->id; // grid row 250
         clock.restart();
-        emit panel->rowChosen(250, true);
+        emit panel->siteChosen(site, true);
         choosing.push_back(clock.nsecsElapsed() / 1e6);
         if (window.actionRows().count() != 20)
             qFatal("the script did not load");

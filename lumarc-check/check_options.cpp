@@ -104,8 +104,8 @@ platform::Result<CheckOptions> parseCheckOptions(const QStringList& arguments) {
         const auto n = boundedNumber(id, 1, std::numeric_limits<int>::max());
         if (!n)
             return platform::fail(QStringLiteral("--site needs a site id, not \"%1\"").arg(id));
-        if (!options.siteIds.contains(*n))
-            options.siteIds.append(*n);
+        if (!options.siteIds.contains(catalog::SiteId{*n}))
+            options.siteIds.append(catalog::SiteId{*n});
     }
     struct Bounded {
         const QCommandLineOption& option;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "platform/result.h"
 
 #include <QList>
@@ -10,8 +11,8 @@ namespace check {
 
 // What the command line asks for.
 struct CheckOptions {
-    QString programDir; // empty: the directory of the executable
-    QList<int> siteIds; // empty: every site with a fill script
+    QString programDir;             // empty: the directory of the executable
+    QList<catalog::SiteId> siteIds; // empty: every site with a fill script
     bool json = false;
     int timeoutSeconds = 30; // per page load
     int jobs = 1;            // pages checked at once

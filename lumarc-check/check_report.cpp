@@ -114,7 +114,7 @@ QJsonObject siteJson(const SiteCheck& site) {
                                    {QStringLiteral("ok"), a.ok},
                                    {QStringLiteral("result"), a.result}});
     }
-    return QJsonObject{{QStringLiteral("id"), site.id},
+    return QJsonObject{{QStringLiteral("id"), site.id.value},
                        {QStringLiteral("name"), site.name},
                        {QStringLiteral("url"), site.url},
                        {QStringLiteral("loaded"), site.loaded},
@@ -124,7 +124,7 @@ QJsonObject siteJson(const SiteCheck& site) {
 
 SiteCheck siteCheckOf(const QJsonObject& site) {
     SiteCheck check;
-    check.id = site.value(QStringLiteral("id")).toInt();
+    check.id = catalog::SiteId{site.value(QStringLiteral("id")).toInteger()};
     check.name = site.value(QStringLiteral("name")).toString();
     check.url = site.value(QStringLiteral("url")).toString();
     check.loaded = site.value(QStringLiteral("loaded")).toBool();
@@ -205,7 +205,7 @@ QString reportTable(const QList<SiteCheck>& sites) {
     for (const SiteCheck& site : sites) {
         out += QStringLiteral("%1  %2 (id %3)  %4\n")
                    .arg(site.ok() ? QStringLiteral("OK  ") : QStringLiteral("FAIL"), site.name)
-                   .arg(site.id)
+                   .arg(site.id.value)
                    .arg(site.url);
         if (!site.ok())
             ++failedSites;
@@ -236,7 +236,7 @@ QString progressLine(const SiteCheck& site, int done, int total) {
         .arg(done)
         .arg(total)
         .arg(site.name)
-        .arg(site.id)
+        .arg(site.id.value)
         .arg(state);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "lumarc/draft/form_draft.h"
 #include "lumarc/script/placeholders.h"
 #include "lumarc/engine/playback.h"
@@ -35,7 +36,7 @@ struct ActionCheck {
 QString resultText(workbench::ActionResult::Outcome outcome);
 
 struct SiteCheck {
-    int id = 0;
+    catalog::SiteId id;
     QString name;
     QString url;
     bool loaded = false;

@@ -12,7 +12,7 @@
 namespace check {
 
 platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
-                                                      const QList<int>& ids) {
+                                                      const QList<catalog::SiteId>& ids) {
     store::DbConnection db;
     // The check only looks: nothing it does may change the user's catalog.
     if (auto opened = db.openReadOnly(databasePath); !opened)
@@ -22,7 +22,7 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
     while (rows.next()) {
         const catalog::Site stored = catalog::siteFromRow(rows);
         SiteToCheck site;
-        site.id = int(stored.id.value);
+        site.id = stored.id;
         site.name = stored.name;
         site.url = stored.registrationUrl.trimmed();
         site.lines = workbench::splitFillScript(stored.script);
@@ -32,13 +32,13 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
         return platform::fail(rows.error());
     rows.close();
     // A database made before the frame answers were kept has none.
-    QHash<int, QStringList> allowedBySite;
+    QHash<qint64, QStringList> allowedBySite;
     store::DbRecordSet answers = db.query(store::sql::kAllowedFrameOrigins);
     while (answers.next())
-        allowedBySite[int(answers.getInt(QStringLiteral("网站id")))].append(
+        allowedBySite[answers.getInt(QStringLiteral("网站id"))].append(
             answers.getText(QStringLiteral("来源")));
     for (SiteToCheck& site : all)
-        site.allowedOrigins = allowedBySite.value(site.id);
+        site.allowedOrigins = allowedBySite.value(site.id.value);
 
     if (ids.isEmpty()) {
         QList<SiteToCheck> withScript;
@@ -51,14 +51,14 @@ platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePat
                   [](const SiteToCheck& a, const SiteToCheck& b) { return a.id < b.id; });
         return withScript;
     }
-    QHash<int, SiteToCheck> byId;
+    QHash<qint64, SiteToCheck> byId;
     for (const SiteToCheck& site : all)
-        byId.insert(site.id, site);
+        byId.insert(site.id.value, site);
     QList<SiteToCheck> chosen;
-    for (int id : ids) {
-        if (!byId.contains(id))
-            return platform::fail(QStringLiteral("no site with id %1").arg(id));
-        chosen.append(byId.value(id));
+    for (const catalog::SiteId id : ids) {
+        if (!byId.contains(id.value))
+            return platform::fail(QStringLiteral("no site with id %1").arg(id.value));
+        chosen.append(byId.value(id.value));
     }
     return chosen;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "platform/result.h"
 
 #include <QList>
@@ -10,7 +11,7 @@ namespace check {
 
 // One site to check: where its form is and the script that fills it.
 struct SiteToCheck {
-    int id = 0;
+    catalog::SiteId id;
     QString name;
     QString url;
     QStringList lines;
@@ -21,7 +22,7 @@ struct SiteToCheck {
 // the order given, with or without a script. A failure when the database cannot be read to
 // its end or an id names no site.
 platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
-                                                      const QList<int>& ids);
+                                                      const QList<catalog::SiteId>& ids);
 
 // Part `shard` (from 1) of `count` nearly equal parts of the sites in id order: the parts
 // of one list follow each other, their sizes differ by one at most, and together they hold

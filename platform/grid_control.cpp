@@ -580,6 +580,32 @@ void GridControl::setActiveCell(int row, int col) {
     }
 }
 
+QModelIndex GridControl::indexAt(int row, int col) const {
+    if (!m_impl->isDataCell(row, col))
+        return {};
+    return m_impl->model->index(row - 1, col - 1);
+}
+
+int GridControl::rowOf(const QModelIndex& index) const {
+    if (!m_impl->table || !m_impl->model || !index.isValid() || index.model() != m_impl->model)
+        return 0;
+    return index.row() + 1;
+}
+
+QModelIndex GridControl::currentIndex() const {
+    return m_impl->table ? m_impl->table->currentIndex() : QModelIndex();
+}
+
+void GridControl::setCurrentIndex(const QModelIndex& index) {
+    if (!m_impl->table)
+        return;
+    if (!index.isValid() || index.model() != m_impl->model) {
+        setActiveCell(0, 0);
+        return;
+    }
+    setActiveCell(index.row() + 1, index.column() + 1);
+}
+
 void applyListStyle(GridControl& grid) {
     grid.setAllowUserResizing(false);
     grid.setBoldFixedCell(false);

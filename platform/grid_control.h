@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QModelIndex;
 class QTableView;
 class QWidget;
 
@@ -102,6 +103,17 @@ public:
     int activeCol() const;
     // A cell outside the data rows leaves no cell current and nothing selected.
     void setActiveCell(int row, int col);
+
+    // The grid owns the offset of its header row and number column: a window asks it for the
+    // model's index of a cell and back, and never counts the header itself.
+    // The model's index of a data cell; invalid for a header cell or one beyond the model.
+    QModelIndex indexAt(int row, int col) const;
+    // The grid row that shows a model index; 0 (the header row) for an invalid index.
+    int rowOf(const QModelIndex& index) const;
+    // The current cell as the model's index; invalid when there is none.
+    QModelIndex currentIndex() const;
+    // Makes a model cell the current one; an invalid index leaves none, as setActiveCell(0, 0).
+    void setCurrentIndex(const QModelIndex& index);
 
 signals:
     void clicked();

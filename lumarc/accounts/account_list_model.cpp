@@ -36,7 +36,7 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole)
         return index.column() == kUserName ? account.userName : account.password;
     if (role == AccountIdRole)
-        return account.id.value;
+        return QVariant::fromValue(account.id);
     return {};
 }
 

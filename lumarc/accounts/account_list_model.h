@@ -15,7 +15,7 @@ class SiteCatalog;
 namespace accounts {
 
 // The account manager's list: "用户名" | "密码", newest account first, at least 14 rows (the
-// rows below the accounts empty). Each account row carries its id as AccountIdRole. The list
+// rows below the accounts empty). Each account row carries its AccountId as AccountIdRole. The list
 // follows the catalog: whenever the site's accounts change, it reads them again.
 class AccountListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "lumarc/catalog/site.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace accounts {
@@ -25,3 +26,5 @@ struct Account {
 };
 
 } // namespace accounts
+
+Q_DECLARE_METATYPE(accounts::AccountId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,3 +35,6 @@ struct Site {
 Site siteFromRow(const store::DbRecordSet& row);
 
 } // namespace catalog
+
+// Carried in QVariant (the lists' id roles) and in queued signals.
+Q_DECLARE_METATYPE(catalog::SiteId)

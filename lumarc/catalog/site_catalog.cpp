@@ -22,10 +22,20 @@ platform::Result<bool> hasFrameTable(store::DbConnection& db) {
     return found;
 }
 
+// Whether a stored script holds a line with text: what the workbench would show as a row.
+bool scriptHasLines(const QString& script) {
+    return !script.trimmed().isEmpty();
+}
+
 } // namespace
 
 SiteCatalog::SiteCatalog(QString databasePath, QObject* parent)
-    : QObject(parent), m_databasePath(std::move(databasePath)) {}
+    : QObject(parent), m_databasePath(std::move(databasePath)) {
+    // By name too, so that a queued connection or a QVariant made from a name knows them.
+    qRegisterMetaType<catalog::SiteId>("catalog::SiteId");
+    qRegisterMetaType<accounts::AccountId>("accounts::AccountId");
+    qRegisterMetaType<catalog::SiteRemoval>("catalog::SiteRemoval");
+}
 
 platform::Result<SiteTable> SiteCatalog::readSiteTable(const QString& nameFilter) const {
     store::DbConnection db;
@@ -129,19 +139,33 @@ platform::Status SiteCatalog::deleteSite(SiteId id) {
     if (auto opened = db.open(m_databasePath); !opened)
         return failed(lcCatalog(), "delete site", opened.reason());
     platform::Status done = platform::success();
+    SiteRemoval removed{id};
+    bool siteWent = false;
     {
         store::Transaction transaction(db);
         if (!transaction.isActive())
             return failed(lcCatalog(), "delete site", transaction.error());
-        done = db.execute(sql::kDeleteSite, {id.value});
+        // The script is a column of the site's row: it goes with the row.
+        store::DbRecordSet row = db.query(sql::kSiteById, {id.value});
+        if (row.next())
+            removed.hadScript = scriptHasLines(siteFromRow(row).script);
+        else if (row.failed())
+            done = platform::fail(row.error());
+        row.close();
+        if (done)
+            done = db.execute(sql::kDeleteSite, {id.value});
+        siteWent = done && db.changedRows() > 0;
         if (done)
             done = db.execute(sql::kDeleteAccountsOfSite, {id.value});
+        removed.accounts = done ? db.changedRows() : 0;
         if (done) {
             const platform::Result<bool> table = hasFrameTable(db);
             if (!table)
                 done = platform::fail(table.reason());
-            else if (*table)
+            else if (*table) {
                 done = db.execute(sql::kDeleteFrameAnswersOfSite, {id.value});
+                removed.frameAnswers = done ? db.changedRows() : 0;
+            }
         }
         if (done)
             done = transaction.commit();
@@ -149,7 +173,22 @@ platform::Status SiteCatalog::deleteSite(SiteId id) {
     if (!done)
         return failed(lcCatalog(), "delete site", done.reason());
     db.close();
+    if (siteWent)
+        emit siteDeleted(removed);
     emit sitesChanged();
+    return done;
+}
+
+platform::Status SiteCatalog::setScript(SiteId id, const QString& script) {
+    int changed = 0;
+    platform::Status done =
+        store::executeOnce(m_databasePath, sql::kUpdateSiteScript, {script, id.value}, &changed);
+    if (!done)
+        return failed(lcCatalog(), "store fill script", done.reason());
+    // The site may have been deleted since it was chosen; the script would be lost unseen.
+    if (changed == 0)
+        return failed(lcCatalog(), "store fill script", QStringLiteral("no site %1").arg(id.value));
+    emit scriptChanged(id);
     return done;
 }
 

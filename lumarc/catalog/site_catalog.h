@@ -13,7 +13,19 @@
 
 namespace catalog {
 
-// The one owner of the catalog: every read and write of sites and accounts goes through here,
+// What went with a deleted site, all in one transaction: its row with its fill script, its
+// accounts and its answers for frames of other sites.
+struct SiteRemoval {
+    SiteId site;
+    int accounts = 0;
+    bool hadScript = false; // the row held a script with at least one line
+    int frameAnswers = 0;
+
+    bool operator==(const SiteRemoval&) const = default;
+};
+
+// The one owner of the catalog: every read and write of sites, their fill scripts and frame
+// answers, and accounts goes through here,
 // each on its own connection to the database file, and every write that stored something says
 // so through sitesChanged or accountsChanged. The lists are models that listen; no window
 // opens the database or tells another window to refresh.
@@ -44,9 +56,14 @@ public:
     // Changes a site's name, type and registration address. A site that no longer exists is a
     // failure: nothing was stored.
     platform::Status changeSite(SiteId id, const Site& fields);
-    // Deletes the site with all its accounts and its frame answers in one transaction: all
-    // or nothing.
+    // Deletes the site with its fill script, all its accounts and its frame answers in one
+    // transaction: all or nothing. siteDeleted says what went.
     platform::Status deleteSite(SiteId id);
+
+    // --- fill scripts ----------------------------------------------------------------------
+    // A site's script is read with site(); it is written here, exactly as given (column
+    // 注册配置脚本). A site that no longer exists is a failure: nothing was stored.
+    platform::Status setScript(SiteId id, const QString& script);
 
     // A downloaded record: the oldest site whose name contains the record's name gets its rank,
     // count and (when intact) script; otherwise the record is a new site.
@@ -91,12 +108,16 @@ public:
 signals:
     // Sites were deleted (with their accounts) or changed in ways a list must read anew.
     void sitesChanged();
+    // A site was deleted, and this went with it; sitesChanged follows.
+    void siteDeleted(const catalog::SiteRemoval& removed);
     // A new site; the newest of the catalog.
     void siteAdded(catalog::SiteId site);
     // A site's texts changed (name, type, address, rank, count of pages, script).
     void siteChanged(catalog::SiteId site);
     // The accounts of one site changed.
     void accountsChanged(catalog::SiteId site);
+    // A site's fill script was stored.
+    void scriptChanged(catalog::SiteId site);
     // The frame answers of one site changed.
     void frameAnswersChanged(catalog::SiteId site);
 
@@ -105,3 +126,5 @@ private:
 };
 
 } // namespace catalog
+
+Q_DECLARE_METATYPE(catalog::SiteRemoval)

@@ -69,7 +69,7 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return display(row, index.column());
     case SiteIdRole:
-        return m_table.id(row).value;
+        return QVariant::fromValue(m_table.id(row));
     case SiteNameRole:
         return m_table.text(row, SiteTable::Name);
     case AddressRole:

@@ -27,7 +27,7 @@ class SiteListModel : public QAbstractTableModel {
 public:
     enum class Kind { Main, Workbench };
     enum Role {
-        SiteIdRole = Qt::UserRole + 1, // qint64; absent for a row without a site
+        SiteIdRole = Qt::UserRole + 1, // SiteId; absent for a row without a site
         SiteNameRole,
         AddressRole,
         AccountCountRole,

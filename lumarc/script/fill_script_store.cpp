@@ -1,56 +1,34 @@
 #include "lumarc/script/fill_script_store.h"
 
-#include "lumarc/store/database.h"
-#include "lumarc/store/statements.h"
-#include "lumarc/script/fill_script.h"
 #include "lumarc/app/workbench_log.h"
+#include "lumarc/catalog/site_catalog.h"
+#include "lumarc/script/fill_script.h"
 
 namespace workbench {
-namespace {
 
-platform::Failure failed(const QString& reason) {
-    qCWarning(lcWorkbench) << "saving the fill script failed:" << reason;
-    return platform::fail(reason);
-}
-
-} // namespace
-
-platform::Status saveFillScript(const QString& databasePath, int siteId,
+platform::Status saveFillScript(catalog::SiteCatalog& catalog, catalog::SiteId site,
                                 const QStringList& actionLines) {
-    if (siteId == kNoSite)
-        return failed(QStringLiteral("no site chosen"));
-    store::DbConnection db;
-    platform::Status done = db.open(databasePath);
-    if (done)
-        done = db.execute(store::sql::kUpdateSiteScript, {joinFillScript(actionLines), siteId});
-    if (!done)
-        return failed(done.reason());
-    // The site may have been deleted since it was chosen; the script would be lost unseen.
-    if (db.changedRows() == 0)
-        return failed(QStringLiteral("no site with id %1").arg(siteId));
-    return done;
+    if (!site.isValid()) {
+        qCWarning(lcWorkbench) << "saving the fill script failed: no site chosen";
+        return platform::fail(QStringLiteral("no site chosen"));
+    }
+    return catalog.setScript(site, joinFillScript(actionLines));
 }
 
-QString saveFillScriptMessage(int siteId, const platform::Status& saved) {
+QString saveFillScriptMessage(catalog::SiteId site, const platform::Status& saved) {
     if (saved)
         return QStringLiteral("保存配置成功！");
-    return siteId == kNoSite ? QStringLiteral("保存配置失败,请选择网站！")
-                             : QStringLiteral("保存配置失败！");
+    return !site.isValid() ? QStringLiteral("保存配置失败,请选择网站！")
+                           : QStringLiteral("保存配置失败！");
 }
 
-QStringList loadFillScript(const QString& databasePath, int siteId) {
-    store::DbConnection db;
-    if (auto opened = db.open(databasePath); !opened) {
-        qCWarning(lcWorkbench) << "loading the fill script:" << opened.reason();
+QStringList loadFillScript(const catalog::SiteCatalog& catalog, catalog::SiteId site) {
+    const platform::Result<catalog::Site> stored = catalog.site(site);
+    if (!stored) {
+        qCWarning(lcWorkbench) << "loading the fill script:" << stored.reason();
         return {};
     }
-    store::DbRecordSet rows = db.query(store::sql::kSiteById, {siteId});
-    if (!rows.next()) {
-        if (rows.failed())
-            qCWarning(lcWorkbench) << "loading the fill script:" << rows.error();
-        return {};
-    }
-    return splitFillScript(rows.getText(QStringLiteral("注册配置脚本")));
+    return splitFillScript(stored->script);
 }
 
 bool scriptEdited(const QStringList& stored, const QStringList& rows) {

@@ -1,25 +1,30 @@
 #pragma once
 
+#include "lumarc/catalog/site.h"
 #include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
 
+namespace catalog {
+class SiteCatalog;
+}
+
 namespace workbench {
 
-// The site id of a workbench without a chosen site.
-inline constexpr int kNoSite = -1;
+// The site of a workbench without a chosen site.
+inline constexpr catalog::SiteId kNoSite{};
 
-// Stores the non-empty action lines as the site's script (column 注册配置脚本), exactly as
+// Stores the non-empty action lines as the site's script through the catalog, exactly as
 // joinFillScript() writes them. Fails without a site, when the database cannot be written,
 // and when no site has this id (nothing would be stored).
-platform::Status saveFillScript(const QString& databasePath, int siteId,
+platform::Status saveFillScript(catalog::SiteCatalog& catalog, catalog::SiteId site,
                                 const QStringList& actionLines);
 // What the status label says after a save: success, no site chosen, or any other failure.
-QString saveFillScriptMessage(int siteId, const platform::Status& saved);
+QString saveFillScriptMessage(catalog::SiteId site, const platform::Status& saved);
 
 // The site's stored script as action lines; empty when the site has none or cannot be read.
-QStringList loadFillScript(const QString& databasePath, int siteId);
+QStringList loadFillScript(const catalog::SiteCatalog& catalog, catalog::SiteId site);
 
 // Whether saving `rows` would store another script than `stored` (the lines as loaded or last
 // saved); empty rows are never stored, so they change nothing.

@@ -6,7 +6,7 @@ AccountCheck checkAccountDraft(const AccountDraft& draft) {
     const bool chosen = draft.chosenIndex >= 0 && draft.shownName == draft.chosenItem;
     if (!chosen || draft.password.isEmpty())
         return {QStringLiteral("保存失败，请检查输入的用户名或密码！"), {}};
-    if (draft.siteId < 0)
+    if (!draft.siteId.isValid())
         return {QStringLiteral("保存失败，请选择网站！"), {}};
     return {{}, draft.chosenItem};
 }

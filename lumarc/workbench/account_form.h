@@ -12,7 +12,7 @@ struct AccountDraft {
     QString chosenItem;   // that item's text
     QString shownName;    // what the combo box shows, typed or chosen
     QString password;
-    int siteId = -1;
+    catalog::SiteId siteId;
 };
 
 // Either the refusal to show, or the account to store.

@@ -107,7 +107,10 @@ private slots:
         QCOMPARE(rowTexts(*m_main, 1),
                  (QStringList{"甲", "综合", "1名", "约1条", "注册帐户", "帐户管理(3)"}));
         const QModelIndex first = m_main->index(1, SiteListModel::kRegister);
-        QCOMPARE(first.data(SiteListModel::SiteIdRole).toLongLong(), 1);
+        // The id role holds the typed id, never a bare number.
+        const QVariant id = first.data(SiteListModel::SiteIdRole);
+        QCOMPARE(id.metaType(), QMetaType::fromType<SiteId>());
+        QCOMPARE(id.value<SiteId>(), SiteId{1});
         QCOMPARE(first.data(SiteListModel::AddressRole).toString(),
                  QStringLiteral("http://甲.example/reg"));
         QCOMPARE(first.data(SiteListModel::AccountCountRole).toInt(), 3);

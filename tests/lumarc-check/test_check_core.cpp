@@ -63,8 +63,8 @@ private slots:
             return;
         }
         QStringList ids;
-        for (int id : parsed->siteIds)
-            ids << QString::number(id);
+        for (const catalog::SiteId id : parsed->siteIds)
+            ids << QString::number(id.value);
         const QString got = QStringLiteral("%1|[%2]|%3|%4|%5|%6|%7")
                                 .arg(parsed->programDir, ids.join(','))
                                 .arg(int(parsed->json))
@@ -122,7 +122,7 @@ private slots:
     void shardsPartitionTheSites() {
         QList<SiteToCheck> sites;
         for (int id : {9, 2, 7, 4, 1, 12, 30})
-            sites.append({id, {}, {}, {}, {}});
+            sites.append({catalog::SiteId{id}, {}, {}, {}, {}});
         for (int count : {1, 2, 3, 7, 10}) {
             QList<int> joined;
             qsizetype smallest = sites.size();
@@ -132,7 +132,7 @@ private slots:
                 smallest = qMin(smallest, part.size());
                 largest = qMax(largest, part.size());
                 for (const SiteToCheck& s : part)
-                    joined << s.id;
+                    joined << int(s.id.value);
             }
             QCOMPARE(joined, (QList<int>{1, 2, 4, 7, 9, 12, 30}));
             QVERIFY(largest - smallest <= 1);
@@ -476,10 +476,10 @@ private slots:
     // A site passes only when loaded, without error, with every action ok; an empty site list
     // passes.
     void exitCodeAndJson() {
-        SiteCheck good{1,    "a", "http://a/",
+        SiteCheck good{catalog::SiteId{1},    "a", "http://a/",
                        true, {},  {{1, "n", "text", "v", true, "v", true, "filled"}}};
-        SiteCheck emptyScript{2, "b", "http://b/", true, {}, {}};
-        SiteCheck notLoaded{3, "c", "http://c/", false, "did not load", {}};
+        SiteCheck emptyScript{catalog::SiteId{2}, "b", "http://b/", true, {}, {}};
+        SiteCheck notLoaded{catalog::SiteId{3}, "c", "http://c/", false, "did not load", {}};
         SiteCheck badAction = good;
         badAction.actions[0].ok = false;
         QCOMPARE(checkExitCode({}), 0);

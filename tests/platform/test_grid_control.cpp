@@ -123,6 +123,7 @@ private slots:
     void showsTheModel();
     void followsTheModelsRows();
     void activeCellFollowsClicks();
+    void handsOutModelIndexes();
     void clickNotifications_data();
     void clickNotifications();
     void doubleClickNotifications();
@@ -199,6 +200,30 @@ void TestGridControl::activeCellFollowsClicks() {
     QCOMPARE(clicks.count(), 1); // moving the cell from code is no click
     grid.setActiveCell(0, 0);
     QCOMPARE(grid.activeRow(), 0);
+    QVERIFY(grid.widget()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+// The grid owns its header row: grid cell (r, c) is the model's (r - 1, c - 1) both ways, and
+// header cells, cells beyond the model and another model's indexes name no cell.
+void TestGridControl::handsOutModelIndexes() {
+    Fixture f(false);
+    GridControl& grid = f.grid;
+    QCOMPARE(grid.indexAt(4, 6), f.model.index(3, 5));
+    for (const auto& [row, col] : {std::pair{0, 1}, {1, 0}, {10, 1}, {1, 7}, {-1, 1}})
+        QVERIFY(!grid.indexAt(row, col).isValid());
+    QCOMPARE(grid.rowOf(f.model.index(8, 0)), 9);
+    QCOMPARE(grid.rowOf(QModelIndex()), 0);
+    QStandardItemModel other(3, 3);
+    QCOMPARE(grid.rowOf(other.index(1, 1)), 0);
+
+    QVERIFY(!grid.currentIndex().isValid());
+    grid.setCurrentIndex(f.model.index(2, 1));
+    QCOMPARE(grid.activeRow(), 3);
+    QCOMPARE(grid.activeCol(), 2);
+    QCOMPARE(grid.currentIndex(), f.model.index(2, 1));
+    grid.setCurrentIndex(other.index(1, 1));
+    QCOMPARE(grid.activeRow(), 0);
+    QVERIFY(!grid.currentIndex().isValid());
     QVERIFY(grid.widget()->selectionModel()->selectedIndexes().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/script/fill_script.h"
 #include "lumarc/script/fill_script_store.h"
 #include "tests/support/program_dir.h"
@@ -44,6 +45,11 @@ class FillScriptTest : public QObject {
 
     testsupport::TempProgramDir m_dir;
     QString m_db;
+
+    // The catalog over a database file, for one call.
+    static std::unique_ptr<catalog::SiteCatalog> catalogOf(const QString& path) {
+        return std::make_unique<catalog::SiteCatalog>(path);
+    }
 
 private slots:
     void initTestCase() {
@@ -269,11 +275,12 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, stored);
         QFETCH(QStringList, loaded);
-        const platform::Status saved = saveFillScript(m_db, 7, rows);
+        const platform::Status saved = saveFillScript(*catalogOf(m_db), catalog::SiteId{7}, rows);
         QVERIFY2(saved.ok(), qPrintable(saved.reason()));
-        QCOMPARE(saveFillScriptMessage(7, saved), QStringLiteral("保存配置成功！"));
+        QCOMPARE(saveFillScriptMessage(catalog::SiteId{7}, saved),
+                 QStringLiteral("保存配置成功！"));
         QCOMPARE(storedScript(m_db, 7), stored);
-        QCOMPARE(loadFillScript(m_db, 7), loaded);
+        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}), loaded);
     }
 
     void loadsStoredTexts_data() {
@@ -290,30 +297,30 @@ private slots:
         QVERIFY(testsupport::runSql(
             m_db,
             QStringLiteral("update 网站表 set 注册配置脚本=%1 where 网站id=7;").arg(sqlValue)));
-        QCOMPARE(loadFillScript(m_db, 7), rows);
+        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}), rows);
     }
 
     void saveFailures_data() {
         QTest::addColumn<bool>("missingDatabase");
-        QTest::addColumn<int>("siteId");
+        QTest::addColumn<catalog::SiteId>("siteId");
         QTest::addColumn<QString>("message");
         QTest::newRow("no site chosen") << false << kNoSite << "保存配置失败,请选择网站！";
-        QTest::newRow("site gone") << false << 99 << "保存配置失败！";
-        QTest::newRow("no database") << true << 7 << "保存配置失败！";
+        QTest::newRow("site gone") << false << catalog::SiteId{99} << "保存配置失败！";
+        QTest::newRow("no database") << true << catalog::SiteId{7} << "保存配置失败！";
     }
     void saveFailures() {
         QFETCH(bool, missingDatabase);
-        QFETCH(int, siteId);
+        QFETCH(catalog::SiteId, siteId);
         QFETCH(QString, message);
-        QVERIFY(saveFillScript(m_db, 7, {A}).ok());
+        QVERIFY(saveFillScript(*catalogOf(m_db), catalog::SiteId{7}, {A}).ok());
         const QString path = missingDatabase ? m_dir.file(QStringLiteral("none.db")) : m_db;
-        const platform::Status saved = saveFillScript(path, siteId, {B});
+        const platform::Status saved = saveFillScript(*catalogOf(path), siteId, {B});
         QVERIFY(!saved.ok());
         QCOMPARE(saveFillScriptMessage(siteId, saved), message);
         QVERIFY(!saved.reason().isEmpty());
         QCOMPARE(storedScript(m_db, 7), A + "\r\n");
         QVERIFY(!QFile::exists(m_dir.file(QStringLiteral("none.db"))));
-        QVERIFY(loadFillScript(path, siteId).isEmpty());
+        QVERIFY(loadFillScript(*catalogOf(path), siteId).isEmpty());
     }
 };
 

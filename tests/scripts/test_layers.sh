@@ -48,6 +48,9 @@ check "a program outside lumarc includes a window of lumarc" lumarc-check lumarc
 
 # Windows ask the catalog and the other jobs' logic, which own the database.
 check "window code includes the store" lumarc/gui -- '^#include "lumarc/store/'
+# The company profile is asked of profile::CurrentProfile, which the profile page edits; no
+# window reads or writes its store past it.
+check "window code includes the profile's store" lumarc/gui -- '^#include "lumarc/profile/profile_store\.h"'
 
 # The engine, the script and the draft sit below every window and below the workbench's logic.
 check "engine, script or draft code reaches a window or the workbench" lumarc/engine lumarc/script lumarc/draft -- \

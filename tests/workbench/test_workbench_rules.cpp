@@ -91,8 +91,8 @@ private slots:
         QFETCH(int, siteId);
         QFETCH(QString, refusal);
         const QStringList items{QStringLiteral("o'neil"), QStringLiteral("hd2")};
-        const AccountCheck check =
-            checkAccountDraft({index, items.value(index), shown, password, siteId});
+        const AccountCheck check = checkAccountDraft(
+            {index, items.value(index), shown, password, catalog::SiteId{siteId}});
         QCOMPARE(check.refusal, refusal);
         QCOMPARE(check.userName, refusal.isEmpty() ? items.value(index) : QString());
     }

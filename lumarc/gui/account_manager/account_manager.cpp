@@ -95,11 +95,13 @@ void AccountManager::setUpGrid() {
 }
 
 void AccountManager::onGridClicked() {
-    const int row = m_grid.activeRow();
-    if (row < 1)
+    const QModelIndex cell = m_grid.currentIndex();
+    if (!cell.isValid())
         return;
-    m_userNameEdit->setText(m_grid.cellText(row, kUserNameCol));
-    m_passwordEdit->setText(m_grid.cellText(row, kPasswordCol));
+    // From the list's model, not the grid's cells: a row without an account empties the boxes.
+    const std::optional<Account> account = m_accounts->accountAt(cell.row());
+    m_userNameEdit->setText(account ? account->userName : QString());
+    m_passwordEdit->setText(account ? account->password : QString());
 }
 
 void AccountManager::onAdd() {
@@ -123,7 +125,7 @@ void AccountManager::onAdd() {
 }
 
 void AccountManager::onChange() {
-    std::optional<Account> account = m_accounts->accountAt(m_grid.activeRow() - 1);
+    std::optional<Account> account = m_accounts->accountAt(m_grid.currentIndex().row());
     if (!account)
         return;
     account->userName = m_userNameEdit->text();
@@ -133,7 +135,7 @@ void AccountManager::onChange() {
 }
 
 void AccountManager::onDelete() {
-    const std::optional<Account> account = m_accounts->accountAt(m_grid.activeRow() - 1);
+    const std::optional<Account> account = m_accounts->accountAt(m_grid.currentIndex().row());
     if (!account)
         return;
     if (!m_catalog.deleteAccount(*account)) {
@@ -142,7 +144,7 @@ void AccountManager::onDelete() {
     }
     // No row stays active and the boxes no longer show the deleted account, so "修改" cannot
     // write its name and password over the account that moved into its place.
-    m_grid.setActiveCell(0, 0);
+    m_grid.setCurrentIndex({});
     m_userNameEdit->clear();
     m_passwordEdit->clear();
 }
@@ -155,14 +157,9 @@ void AccountManager::changeEvent(QEvent* event) {
 
 void openAccountManager(const core::AppContext& context, catalog::SiteCatalog& catalog,
                         const QString& siteName, catalog::SiteId site,
-                        const QString& profilePassword, QWidget* parent,
-                        const std::function<void()>& afterClose) {
-    {
-        AccountManager dialog(context, catalog, siteName, site, profilePassword, parent);
-        dialog.exec();
-    }
-    if (afterClose)
-        afterClose();
+                        const QString& profilePassword, QWidget* parent) {
+    AccountManager dialog(context, catalog, siteName, site, profilePassword, parent);
+    dialog.exec();
 }
 
 } // namespace accounts

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 
 class QLineEdit;
 
@@ -55,10 +54,10 @@ private:
     platform::WebPane* m_webPane = nullptr;
 };
 
-// Shows the dialog modally and calls `afterClose` once it is closed.
+// Shows the dialog modally; returns once it is closed and gone. What it changed, the catalog's
+// signals say.
 void openAccountManager(const core::AppContext& context, catalog::SiteCatalog& catalog,
                         const QString& siteName, catalog::SiteId site,
-                        const QString& profilePassword, QWidget* parent,
-                        const std::function<void()>& afterClose = {});
+                        const QString& profilePassword, QWidget* parent);
 
 } // namespace accounts

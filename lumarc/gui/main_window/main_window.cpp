@@ -11,6 +11,7 @@
 #include "lumarc/app/database_messages.h"
 #include "lumarc/app/log.h"
 #include "lumarc/gui/profile_page/profile_page.h"
+#include "lumarc/profile/current_profile.h"
 #include "lumarc/gui/workbench/workbench_window.h"
 #include "platform/fixed_layout.h"
 #include "platform/message_box.h"
@@ -62,7 +63,8 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
 
     m_tabs = place(new platform::TabControl(this), QStringLiteral("选择夹1"), 3, 4, 723, 376);
     buildSiteListPage();
-    m_profile = new profile::ProfilePage(m_context.messages());
+    m_companyProfile = new profile::CurrentProfile(m_context.databasePath(), this);
+    m_profile = new profile::ProfilePage(*m_companyProfile, m_context.messages());
     m_profile->setObjectName(QStringLiteral("设置企业资料_页"));
     m_tabs->addPage(m_profile, QStringLiteral("设置企业资料"));
     buildInfoPage();
@@ -112,7 +114,7 @@ MainWindow::MainWindow(const core::AppContext& context, QWidget* parent)
     if (!m_siteList->refresh())
         onSiteListReadable(false);
     // Said once the window is up, so that the box does not stand in for the window.
-    const bool profileRead = m_profile->load(m_context.databasePath()).ok();
+    const bool profileRead = m_companyProfile->load().ok();
     const QString problem =
         core::databaseStartMessage(m_context.databasePath(), profileRead, restoreTool());
     if (!problem.isEmpty())
@@ -150,8 +152,8 @@ void MainWindow::onOpenWorkbench() {
     workbench::WorkbenchWindow window(
         m_context,
         workbench::WorkbenchLinks{
-            // Playback reads the profile page as it stands, unsaved edits included.
-            .profile = [this] { return m_profile->currentProfile(); },
+            // Playback asks the profile as it stands, unsaved edits included.
+            .profile = [this] { return m_companyProfile->profile(); },
             .catalog = *m_catalog,
         },
         this);
@@ -280,7 +282,7 @@ void MainWindow::onPageChanged(int index) {
         m_saveProfileButton->show();
         m_profile->returnToListMode();
         // A profile that could not be read at start is read again before it can be edited.
-        if (!m_profile->isLoaded() && !m_profile->load(m_context.databasePath()))
+        if (!m_companyProfile->isLoaded() && !m_companyProfile->load())
             tellProfileUnread();
     } else {
         // The information page is shown alone, without the catalog's list and bar over it.
@@ -290,31 +292,31 @@ void MainWindow::onPageChanged(int index) {
 }
 
 void MainWindow::onSiteListClick() {
-    const catalog::SiteClick click = catalog::classifySiteClick(
-        *m_siteList, m_siteGrid.activeRow() - 1, m_siteGrid.activeCol() - 1);
+    const QModelIndex cell = m_siteGrid.currentIndex();
+    const catalog::SiteClick click =
+        catalog::classifySiteClick(*m_siteList, cell.row(), cell.column());
     if (click.kind == catalog::SiteClick::NotASite) {
         m_deleteSiteButton->setEnabled(false);
         return;
     }
     m_deleteSiteButton->setEnabled(true);
     if (click.kind == catalog::SiteClick::EditSite)
-        catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Edit, click.site,
-                                this, [this] { onSiteSaved(); });
+        editSite(catalog::SiteEditorMode::Edit, click.site);
     else if (click.kind == catalog::SiteClick::ManageAccounts)
         openAccountManagerFor(click.siteName, click.site);
 }
 
 void MainWindow::onSiteListEnter() {
     // Enter does what the account cell does, so the keyboard reaches a site's accounts.
-    const int row = m_siteGrid.activeRow() - 1;
+    const int row = m_siteGrid.currentIndex().row();
     const catalog::SiteId site = m_siteList->siteIdAt(row);
     m_deleteSiteButton->setEnabled(site.isValid());
     if (site.isValid())
         openAccountManagerFor(m_siteList->siteNameAt(row), site);
 }
 
-void MainWindow::onSiteListLinkCell(int row, int, const QString&, bool* handled) {
-    const QString address = m_siteList->addressAt(row - 1);
+void MainWindow::onSiteListLinkCell(int row, int col, const QString&, bool* handled) {
+    const QString address = m_siteList->addressAt(m_siteGrid.indexAt(row, col).row());
     m_siteGrid.setTag(address);
     if (handled)
         *handled = true;
@@ -339,8 +341,10 @@ void MainWindow::onSiteListReadable(bool readable) {
 }
 
 void MainWindow::openAccountManagerFor(const QString& siteName, catalog::SiteId site) {
-    accounts::openAccountManager(m_context, *m_catalog, siteName, site, m_profile->password(), this,
-                                 [this] { onAccountManagerClosed(); });
+    accounts::openAccountManager(m_context, *m_catalog, siteName, site,
+                                 m_companyProfile->profile().password, this);
+    // The full list with current counts, even while the site-name box holds a filter text.
+    m_siteList->refresh();
 }
 
 void MainWindow::onDownloadSiteData() {
@@ -355,8 +359,14 @@ void MainWindow::onDownloadFinished(const catalog::DownloadReport& report) {
 }
 
 void MainWindow::onAddSite() {
-    catalog::openSiteEditor(m_context, *m_catalog, catalog::SiteEditorMode::Add, {}, this,
-                            [this] { onSiteSaved(); });
+    editSite(catalog::SiteEditorMode::Add, {});
+}
+
+void MainWindow::editSite(catalog::SiteEditorMode mode, catalog::SiteId site) {
+    // The list has shown the change already (it follows the catalog); a save here also
+    // clears the filter: every site, whatever the site-name box holds.
+    if (catalog::openSiteEditor(m_context, *m_catalog, mode, site, this).isValid())
+        m_siteList->resetAndRefresh();
 }
 
 void MainWindow::onDeleteSite() {
@@ -369,12 +379,12 @@ void MainWindow::onDeleteSite() {
         return;
     // Nothing stays selected, so a second click cannot delete another site.
     m_selection->clear();
-    m_siteGrid.setActiveCell(0, 0);
+    m_siteGrid.setCurrentIndex({});
     m_deleteSiteButton->setEnabled(false);
 }
 
 void MainWindow::onSaveProfile() {
-    const bool saved = m_profile->save(m_context.databasePath()).ok();
+    const bool saved = m_companyProfile->save().ok();
     m_status->showReport(saved ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！"));
 }
 
@@ -393,16 +403,6 @@ void MainWindow::tellDatabaseProblem(const QString& text) {
     qCWarning(lcShell).noquote() << "told the user:" << text;
     m_context.messages().show(text, QStringLiteral("信息："), platform::MessageButtons::Ok,
                               platform::MessageIcon::Warning);
-}
-
-void MainWindow::onSiteSaved() {
-    // A clean list after a save: every site, whatever the site-name box holds.
-    m_siteList->resetAndRefresh();
-}
-
-void MainWindow::onAccountManagerClosed() {
-    // The full list with current counts, even while the site-name box holds a filter text.
-    m_siteList->refresh();
 }
 
 } // namespace shell

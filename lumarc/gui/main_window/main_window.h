@@ -12,6 +12,7 @@ class QStatusBar;
 class QTimer;
 
 namespace catalog {
+enum class SiteEditorMode;
 class RankRefresh;
 class SiteCatalog;
 class SiteDataDownload;
@@ -26,8 +27,9 @@ class TabControl;
 class WebPane;
 } // namespace platform
 namespace profile {
+class CurrentProfile;
 class ProfilePage;
-}
+} // namespace profile
 
 namespace core {
 struct AppContext;
@@ -55,6 +57,8 @@ public:
     ~MainWindow() override;
 
     profile::ProfilePage* profilePage() const { return m_profile; }
+    // The company profile every window asks, as the profile page edits it.
+    profile::CurrentProfile& companyProfile() const { return *m_companyProfile; }
     QString statusText() const;
     // The catalog every list of the program shows, and this window's list of it.
     catalog::SiteCatalog& siteCatalog() const { return *m_catalog; }
@@ -87,8 +91,7 @@ private:
     void tellDatabaseProblem(const QString& text);
     // The command that puts a backup back, as the user types it.
     QString restoreTool() const;
-    void onSiteSaved();
-    void onAccountManagerClosed();
+    void editSite(catalog::SiteEditorMode mode, catalog::SiteId site);
     void openAccountManagerFor(const QString& siteName, catalog::SiteId site);
     void setBarVisible(bool visible);
     void setTabOrder();
@@ -112,6 +115,7 @@ private:
     QTimer* m_rankTimer = nullptr;
     platform::WebPane* m_sidePane = nullptr; // 互联网浏览器2
     platform::WebPane* m_infoPane = nullptr; // 互联网浏览器1
+    profile::CurrentProfile* m_companyProfile = nullptr;
     profile::ProfilePage* m_profile = nullptr;
     catalog::SiteDataDownload* m_download = nullptr;
     catalog::RankRefresh* m_rankRefresh = nullptr;

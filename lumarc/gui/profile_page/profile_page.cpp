@@ -1,7 +1,6 @@
 #include "lumarc/gui/profile_page/profile_page.h"
 
 #include "lumarc/profile/profile_fields.h"
-#include "lumarc/profile/profile_store.h"
 #include "platform/fixed_layout.h"
 #include "platform/gbk_limit.h"
 #include "platform/message_box.h"
@@ -58,8 +57,9 @@ using platform::makeEdit;
 
 } // namespace
 
-ProfilePage::ProfilePage(platform::MessageBoxes& messages, QWidget* parent)
-    : QWidget(parent), m_messages(messages) {
+ProfilePage::ProfilePage(CurrentProfile& profile, platform::MessageBoxes& messages,
+                         QWidget* parent)
+    : QWidget(parent), m_profile(profile), m_messages(messages) {
     setObjectName(QStringLiteral("设置企业资料_页"));
     setFixedSize(kWidth, kHeight);
     buildControls();
@@ -72,6 +72,30 @@ ProfilePage::ProfilePage(platform::MessageBoxes& messages, QWidget* parent)
     connect(m_cancelName, &QPushButton::clicked, this, &ProfilePage::returnToListMode);
     connect(m_showEnglish, &QPushButton::clicked, this, [this] { showView(true); });
     connect(m_showChinese, &QPushButton::clicked, this, [this] { showView(false); });
+
+    // Every edit reaches the profile as it is made; the name entry box is no value of it.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (box != m_nameEntry)
+            connect(box, &QLineEdit::textChanged, this, &ProfilePage::passEdits);
+    for (QPlainTextEdit* box : findChildren<QPlainTextEdit*>())
+        connect(box, &QPlainTextEdit::textChanged, this, &ProfilePage::passEdits);
+    QAbstractItemModel* names = m_names->model();
+    connect(names, &QAbstractItemModel::rowsInserted, this, &ProfilePage::passEdits);
+    connect(names, &QAbstractItemModel::rowsRemoved, this, &ProfilePage::passEdits);
+    connect(names, &QAbstractItemModel::dataChanged, this, &ProfilePage::passEdits);
+    connect(names, &QAbstractItemModel::modelReset, this, &ProfilePage::passEdits);
+    connect(&m_profile, &CurrentProfile::loaded, this,
+            [this] { showProfile(m_profile.profile()); });
+    // A profile read already shows; until one is, the profile holds what the boxes hold.
+    if (m_profile.isLoaded())
+        showProfile(m_profile.profile());
+    else
+        passEdits();
+}
+
+void ProfilePage::passEdits() {
+    if (!m_showing)
+        m_profile.edit(currentProfile());
 }
 
 void ProfilePage::buildControls() {
@@ -245,19 +269,13 @@ void ProfilePage::showView(bool english) {
     (english ? m_showChinese : m_showEnglish)->setFocus();
 }
 
-platform::Status ProfilePage::load(const QString& databasePath) {
-    platform::Result<CompanyProfile> stored = loadCompanyProfile(databasePath);
-    if (!stored)
-        return platform::fail(stored.reason());
-    showProfile(*stored);
-    m_loaded = true;
-    return platform::success();
+platform::Status ProfilePage::load() {
+    return m_profile.load();
 }
 
-platform::Status ProfilePage::save(const QString& databasePath) {
-    if (!m_loaded)
-        return platform::fail(QStringLiteral("the stored profile has not been read"));
-    return saveCompanyProfile(databasePath, currentProfile());
+platform::Status ProfilePage::save() {
+    passEdits();
+    return m_profile.save();
 }
 
 void ProfilePage::returnToListMode() {
@@ -357,6 +375,8 @@ CompanyProfile ProfilePage::currentProfile() const {
 }
 
 void ProfilePage::showProfile(const CompanyProfile& p) {
+    // The controls take the profile's values; they are no edits of it.
+    m_showing = true;
     m_password->setText(p.password);
     m_email->setText(p.email);
     m_mobile->setText(p.mobile);
@@ -385,6 +405,7 @@ void ProfilePage::showProfile(const CompanyProfile& p) {
     m_en.country->setText(p.english.country);
     m_en.countryCode->setText(p.english.countryCode);
     m_en.description->setPlainText(p.english.description);
+    m_showing = false;
 }
 
 } // namespace profile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumarc/profile/company_profile.h"
+#include "lumarc/profile/current_profile.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ class MessageBoxes;
 
 namespace profile {
 
-// Page 1 of the main window's tab control: the one company profile, its Chinese texts and,
-// in a second view over the same place, its English ones. Its controls are the live source
-// of the profile's values (playback reads them as they stand, saved or not).
+// Page 1 of the main window's tab control: the editor of the one company profile
+// (profile::CurrentProfile), its Chinese texts and, in a second view over the same place, its
+// English ones. Every edit goes to the profile at once, so whoever asks it sees the values
+// as they stand, saved or not; nobody reads these controls but the page.
 // The page covers the whole tab control, so child positions are relative to the tab control.
 class ProfilePage : public QWidget {
     Q_OBJECT
@@ -31,15 +33,16 @@ public:
     // The alternate-name list takes no more names than this.
     static constexpr int kMaxAlternateNames = 4;
 
-    ProfilePage(platform::MessageBoxes& messages, QWidget* parent = nullptr);
+    ProfilePage(CurrentProfile& profile, platform::MessageBoxes& messages,
+                QWidget* parent = nullptr);
 
-    // Fills the controls from row 企业id=1, or recreates that row when it is missing. A read
-    // that fails leaves the controls alone and the page not loaded.
-    platform::Status load(const QString& databasePath);
-    bool isLoaded() const { return m_loaded; }
-    // Writes the sixteen values to row 企业id=1 and the English texts. Refused while the page is
-    // not loaded: the empty boxes would overwrite a stored profile that could not be read.
-    platform::Status save(const QString& databasePath);
+    // Loads the profile (CurrentProfile::load), which the controls then show. A read that
+    // fails leaves the controls alone and the page not loaded.
+    platform::Status load();
+    bool isLoaded() const { return m_profile.isLoaded(); }
+    // Saves the profile as the controls show it (CurrentProfile::save): refused while it is
+    // not loaded.
+    platform::Status save();
     // Shows the alternate-name list and hides the entry controls.
     void returnToListMode();
 
@@ -60,9 +63,12 @@ private:
     void enterAddMode();
 
     void showProfile(const CompanyProfile& profile);
+    // Hands the controls' values to the profile, unless the page is filling them itself.
+    void passEdits();
 
+    CurrentProfile& m_profile;
     platform::MessageBoxes& m_messages;
-    bool m_loaded = false;
+    bool m_showing = false;
 
     QWidget* m_chineseView = nullptr;
     QWidget* m_englishView = nullptr;

@@ -35,16 +35,15 @@ public:
     SiteCatalog& catalog;
     SiteEditorMode mode;
     SiteId site;
-    std::function<void()> afterSave;
+    SiteId saved;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* typeEdit = nullptr;
     QLineEdit* addressEdit = nullptr;
 };
 
 SiteEditor::SiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
-                       SiteId site, std::function<void()> afterSave, QWidget* parent)
-    : QDialog(parent),
-      m_impl(std::make_unique<Impl>(Impl{context, catalog, mode, site, std::move(afterSave)})) {
+                       SiteId site, QWidget* parent)
+    : QDialog(parent), m_impl(std::make_unique<Impl>(Impl{context, catalog, mode, site, {}})) {
     setModal(true);
     setFixedSize(kClientWidth, kClientHeight);
     move(50, 50);
@@ -117,10 +116,12 @@ void SiteEditor::save() {
     }
 
     if (adding) {
-        if (!catalog.addSite(fields)) {
+        const platform::Result<SiteId> added = catalog.addSite(fields);
+        if (!added) {
             context.messages().show(QStringLiteral("添加失败！"));
             return;
         }
+        m_impl->saved = *added;
         m_impl->addressEdit->clear();
         m_impl->typeEdit->clear();
         m_impl->nameEdit->clear();
@@ -130,18 +131,21 @@ void SiteEditor::save() {
             context.messages().show(QStringLiteral("修改失败！"));
             return;
         }
+        m_impl->saved = m_impl->site;
         context.messages().show(QStringLiteral("修改成功！"));
     }
-
-    if (m_impl->afterSave)
-        m_impl->afterSave();
     accept();
 }
 
-void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
-                    SiteId site, QWidget* parent, std::function<void()> afterSave) {
-    SiteEditor editor(context, catalog, mode, site, std::move(afterSave), parent);
+SiteId SiteEditor::savedSite() const {
+    return m_impl->saved;
+}
+
+SiteId openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+                      SiteId site, QWidget* parent) {
+    SiteEditor editor(context, catalog, mode, site, parent);
     editor.exec();
+    return editor.savedSite();
 }
 
 QString deleteSiteQuestion(const QString& siteName) {

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 #include "lumarc/catalog/site.h"
@@ -22,11 +21,13 @@ enum class SiteEditorMode { Add, Edit };
 class SiteEditor : public QDialog {
     Q_OBJECT
 public:
-    // `afterSave` runs after a successful save, before the editor closes (the main window
-    // resets its list there). Every list follows the catalog by itself.
+    // A save goes to the catalog, whose signals every list follows; nobody is called back.
     SiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
-               SiteId site, std::function<void()> afterSave, QWidget* parent = nullptr);
+               SiteId site, QWidget* parent = nullptr);
     ~SiteEditor() override;
+
+    // The site the editor stored (added or changed); invalid until a save succeeded.
+    SiteId savedSite() const;
 
 private:
     // The "保存" button's handler.
@@ -36,8 +37,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-void openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
-                    SiteId site, QWidget* parent, std::function<void()> afterSave = {});
+// Shows the editor modally; answers the site it stored, invalid when it stored none.
+SiteId openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, SiteEditorMode mode,
+                      SiteId site, QWidget* parent);
 
 // The question before a site goes, naming it so the user confirms which one.
 QString deleteSiteQuestion(const QString& siteName);

@@ -206,7 +206,7 @@ void SitePanel::showCurrentSite(const QString& siteName) {
     static_cast<CurrentSiteLabel*>(m_currentSite)->setSiteName(siteName);
 }
 
-AccountDraft SitePanel::accountDraft(int siteId) const {
+AccountDraft SitePanel::accountDraft(catalog::SiteId siteId) const {
     AccountDraft draft;
     draft.chosenIndex = m_userNames->currentIndex();
     draft.chosenItem = m_userNames->itemText(draft.chosenIndex);
@@ -216,42 +216,53 @@ AccountDraft SitePanel::accountDraft(int siteId) const {
     return draft;
 }
 
-std::optional<ListedSite> SitePanel::siteAt(int row) const {
-    const catalog::SiteId id = m_list->siteIdAt(row - 1);
+std::optional<ListedSite> SitePanel::siteAt(int listRow) const {
+    const catalog::SiteId id = m_list->siteIdAt(listRow);
     if (!id.isValid())
         return std::nullopt;
-    return ListedSite{id, m_list->siteNameAt(row - 1), m_list->addressAt(row - 1),
-                      m_grid.cellText(row, kNameCol)};
+    return ListedSite{
+        id, m_list->siteNameAt(listRow), m_list->addressAt(listRow),
+        m_list->index(listRow, catalog::SiteListModel::kSiteAndCount).data().toString()};
+}
+
+std::optional<ListedSite> SitePanel::listedSite(catalog::SiteId site) const {
+    return siteAt(m_list->rowOfSite(site));
 }
 
 QString SitePanel::rowTextOfSite(catalog::SiteId site) const {
-    const int row = m_list->rowOfSite(site);
-    return row >= 0 ? m_grid.cellText(row + 1, kNameCol) : QString();
+    const auto listed = listedSite(site);
+    return listed ? listed->rowText : QString();
 }
 
 void SitePanel::onListClicked() {
     // "设置" edits the row's site; a row without a site does nothing.
-    if (m_grid.activeCol() != kSettingsCol)
+    const QModelIndex cell = m_grid.currentIndex();
+    if (cell.column() != catalog::SiteListModel::kSettings)
         return;
-    if (const auto site = siteAt(m_grid.activeRow()))
+    if (const auto site = siteAt(cell.row()))
         emit editSiteClicked(site->id);
 }
 
 void SitePanel::onListDoubleClicked() {
-    const int row = m_grid.activeRow();
-    if (m_grid.activeCol() == kNameCol && siteAt(row))
-        emit rowChosen(row, true);
+    const QModelIndex cell = m_grid.currentIndex();
+    if (cell.column() != catalog::SiteListModel::kSiteAndCount)
+        return;
+    if (const auto site = siteAt(cell.row()))
+        emit siteChosen(site->id, true);
 }
 
 void SitePanel::onListEnter() {
     // Enter chooses the row's site as a double-click does.
-    if (const int row = m_grid.activeRow(); siteAt(row))
-        emit rowChosen(row, true);
+    if (const auto site = siteAt(m_grid.currentIndex().row()))
+        emit siteChosen(site->id, true);
 }
 
 int SitePanel::stepOriginRow() const {
     const int active = m_grid.activeRow();
-    return stepOrigin(active, siteAt(active).has_value(), m_list->rowOfSite(m_chosen) + 1);
+    const QModelIndex chosen =
+        m_list->index(m_list->rowOfSite(m_chosen), catalog::SiteListModel::kSiteAndCount);
+    return stepOrigin(active, siteAt(m_grid.currentIndex().row()).has_value(),
+                      m_grid.rowOf(chosen));
 }
 
 void SitePanel::stepBack() {
@@ -266,7 +277,9 @@ void SitePanel::stepForward() {
 
 void SitePanel::selectRow(int row) {
     m_grid.setActiveCell(row, kNameCol);
-    emit rowChosen(row, false);
+    // A step may rest on a row without a site: nothing is chosen there.
+    if (const auto site = siteAt(m_grid.currentIndex().row()))
+        emit siteChosen(site->id, false);
 }
 
 } // namespace workbench

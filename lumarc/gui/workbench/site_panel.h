@@ -67,16 +67,18 @@ public:
     // "下一个" start from.
     void setChosenSite(catalog::SiteId site, const QString& siteName);
     void showCurrentSite(const QString& siteName);
-    AccountDraft accountDraft(int siteId) const;
+    AccountDraft accountDraft(catalog::SiteId siteId) const;
 
-    // The site of a grid row; nothing for a row without one.
-    std::optional<ListedSite> siteAt(int row) const;
+    // The site of a row of the list's model; nothing for a row without one.
+    std::optional<ListedSite> siteAt(int listRow) const;
+    // The site as the list shows it now; nothing while no row shows it.
+    std::optional<ListedSite> listedSite(catalog::SiteId site) const;
     // Column 1's text of the row that shows the site, when one does.
     QString rowTextOfSite(catalog::SiteId site) const;
 
 signals:
-    // A double-click on a site's name, or a step onto a row (which may hold no site).
-    void rowChosen(int row, bool byDoubleClick);
+    // A double-click on a site's name, Enter on its row, or a step onto its row.
+    void siteChosen(catalog::SiteId site, bool byDoubleClick);
     void addSiteClicked();
     void editSiteClicked(catalog::SiteId site);
     void registerClicked();

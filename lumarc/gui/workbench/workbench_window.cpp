@@ -112,7 +112,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
 
     m_sites = new SitePanel(m_context, m_links.catalog, this);
     m_sites->setGeometry(m_panes.groupLeft, kSiteGroupTop, SitePanel::kWidth, SitePanel::kHeight);
-    connect(m_sites, &SitePanel::rowChosen, this, &WorkbenchWindow::chooseSite);
+    connect(m_sites, &SitePanel::siteChosen, this, &WorkbenchWindow::chooseSite);
     connect(m_sites, &SitePanel::addSiteClicked, this, &WorkbenchWindow::onAddSite);
     connect(m_sites, &SitePanel::editSiteClicked, this, &WorkbenchWindow::onEditSite);
     connect(m_sites, &SitePanel::registerClicked, this, &WorkbenchWindow::onRegister);
@@ -146,7 +146,7 @@ WorkbenchWindow::WorkbenchWindow(const core::AppContext& context, WorkbenchLinks
     // The chosen site renamed (its 设置 cell, or the main window's editor): its label follows.
     connect(&m_links.catalog, &catalog::SiteCatalog::siteChanged, this,
             [this](catalog::SiteId id) {
-                if (int(id.value) != m_siteId)
+                if (id != m_site)
                     return;
                 if (const auto site = m_links.catalog.site(id)) {
                     m_siteName = site->name;
@@ -296,22 +296,22 @@ void WorkbenchWindow::updateCatalogAddresses() {
     updateCompletions();
 }
 
-void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
-    const auto site = m_sites->siteAt(row);
+void WorkbenchWindow::chooseSite(catalog::SiteId chosen, bool resetProbe) {
+    const auto site = m_sites->listedSite(chosen);
     if (!site)
         return;
     // The rows are about to give way to the site's stored script.
     if (!settleScriptEdits()) {
         // The user stays: so does the highlight, on the chosen site.
-        m_sites->setChosenSite(catalog::SiteId{m_siteId}, m_siteName);
+        m_sites->setChosenSite(m_site, m_siteName);
         return;
     }
     if (resetProbe)
         clearProbe();
     // The rows and the page are about to change under a run that is still going.
     m_playback->cancel();
-    const bool anotherSite = int(site->id.value) != m_siteId;
-    m_siteId = int(site->id.value);
+    const bool anotherSite = site->id != m_site;
+    m_site = site->id;
     m_siteName = site->name;
     m_siteRowText = site->rowText;
     m_sites->setChosenSite(site->id, site->name);
@@ -320,20 +320,20 @@ void WorkbenchWindow::chooseSite(int row, bool resetProbe) {
         m_sites->chooseUserName({});
         m_sites->setPassword({});
     }
-    loadFillScript(m_siteId);
+    loadFillScript(m_site);
     m_sitePage->open(addressToLoad(site->address));
 }
 
 bool WorkbenchWindow::settleScriptEdits() {
-    if (m_siteId == kNoSite || !scriptEdited(m_storedScript, m_rows->lines()))
+    if (!m_site.isValid() || !scriptEdited(m_storedScript, m_rows->lines()))
         return true;
     switch (m_context.messages().show(unsavedScriptQuestion(m_siteName), QStringLiteral("信息："),
                                       platform::MessageButtons::SaveDiscardCancel,
                                       platform::MessageIcon::Question)) {
     case platform::MessageAnswer::Save: {
         const platform::Status saved =
-            saveFillScript(m_context.databasePath(), m_siteId, m_rows->lines());
-        setStatus(saveFillScriptMessage(m_siteId, saved));
+            saveFillScript(m_links.catalog, m_site, m_rows->lines());
+        setStatus(saveFillScriptMessage(m_site, saved));
         // A save that failed keeps the user where the edits are.
         if (!saved)
             return false;
@@ -353,8 +353,8 @@ void WorkbenchWindow::reject() {
         QDialog::reject();
 }
 
-void WorkbenchWindow::loadFillScript(int siteId) {
-    m_storedScript = workbench::loadFillScript(m_context.databasePath(), siteId);
+void WorkbenchWindow::loadFillScript(catalog::SiteId siteId) {
+    m_storedScript = workbench::loadFillScript(m_links.catalog, siteId);
     m_rows->replaceAll(m_storedScript);
 }
 
@@ -394,7 +394,7 @@ bool WorkbenchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WorkbenchWindow::onRegister() {
-    if (m_siteId == kNoSite) {
+    if (!m_site.isValid()) {
         setStatus(QStringLiteral("请双击选择要注册的网站！"));
         return;
     }
@@ -417,7 +417,7 @@ void WorkbenchWindow::onEditSite(catalog::SiteId site) {
 }
 
 void WorkbenchWindow::onSaveAccount() {
-    const AccountDraft draft = m_sites->accountDraft(m_siteId);
+    const AccountDraft draft = m_sites->accountDraft(m_site);
     const AccountCheck check = checkAccountDraft(draft);
     if (!check.ok()) {
         setStatus(check.refusal);
@@ -425,17 +425,17 @@ void WorkbenchWindow::onSaveAccount() {
     }
     // The account manager's rule: one user name once per site.
     const auto added =
-        m_links.catalog.addAccount(catalog::SiteId{m_siteId}, check.userName, draft.password);
+        m_links.catalog.addAccount(m_site, check.userName, draft.password);
     m_context.messages().show(accountSavedMessage(added));
 }
 
 void WorkbenchWindow::onManageAccounts() {
-    if (m_siteId == kNoSite) {
+    if (!m_site.isValid()) {
         setStatus(QStringLiteral("请选择网站！"));
         return;
     }
     // Named after the site whose accounts it lists, whichever row is selected now.
-    const catalog::SiteId site{m_siteId};
+    const catalog::SiteId site = m_site;
     QString siteText = m_sites->rowTextOfSite(site);
     if (siteText.isEmpty())
         siteText = m_siteRowText;
@@ -587,10 +587,10 @@ void WorkbenchWindow::onInsertDelay() {
 
 void WorkbenchWindow::onSaveScript() {
     const platform::Status saved =
-        saveFillScript(m_context.databasePath(), m_siteId, m_rows->lines());
+        saveFillScript(m_links.catalog, m_site, m_rows->lines());
     if (saved)
         m_storedScript = m_rows->lines();
-    setStatus(saveFillScriptMessage(m_siteId, saved));
+    setStatus(saveFillScriptMessage(m_site, saved));
 }
 
 void WorkbenchWindow::onDraft() {
@@ -612,7 +612,7 @@ void WorkbenchWindow::onDraft() {
         const QList<DraftLine> draft =
             draftForm(fieldsWithinReach(
                           fields, originOf(self->m_browser->url().toString()),
-                          frameAccessOf(self->m_links.catalog, catalog::SiteId{self->m_siteId})),
+                          frameAccessOf(self->m_links.catalog, self->m_site)),
                       self->m_links.profile())
                 .lines;
         if (draft.isEmpty()) {
@@ -632,7 +632,7 @@ void WorkbenchWindow::onPlay() {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
     }
-    m_playback->setFrameAccess(frameAccessOf(m_links.catalog, catalog::SiteId{m_siteId}),
+    m_playback->setFrameAccess(frameAccessOf(m_links.catalog, m_site),
                                [this](const QString& origin) { return allowFrameOrigin(origin); });
     m_runNamePick.reset();
     m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
@@ -652,8 +652,8 @@ bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
     if (answer != platform::MessageAnswer::Yes && answer != platform::MessageAnswer::No)
         return false;
     const bool allowed = answer == platform::MessageAnswer::Yes;
-    if (m_siteId != kNoSite &&
-        !m_links.catalog.setFrameAnswer(catalog::SiteId{m_siteId}, origin, allowed))
+    if (m_site.isValid() &&
+        !m_links.catalog.setFrameAnswer(m_site, origin, allowed))
         m_context.messages().show(QStringLiteral("回答未能保存，下次仍会询问。"));
     return allowed;
 }

@@ -81,7 +81,7 @@ private slots:
     void failedWritesTellTheUserAndKeepTheTexts();
     void apostrophesAreStoredIntact();
     void paneShowsTheAdPageOnEveryActivation();
-    void openCallsAfterCloseAndStartsWithAFreshGrid();
+    void openReturnsOnceClosedAndStartsWithAFreshGrid();
     void screenshot();
 
 private:
@@ -131,11 +131,9 @@ private:
     platform::GridControl& grid() const { return m_open->grid(); }
     // The 用户id of a grid row, as its model holds it.
     QString accountIdAt(int row) const {
-        return grid()
-            .model()
-            ->index(row - 1, 0)
-            .data(accounts::AccountListModel::AccountIdRole)
-            .toString();
+        const QVariant id =
+            grid().model()->index(row - 1, 0).data(accounts::AccountListModel::AccountIdRole);
+        return id.isValid() ? QString::number(id.value<accounts::AccountId>().value) : QString();
     }
 };
 
@@ -517,7 +515,7 @@ void TestAccountManager::paneShowsTheAdPageOnEveryActivation() {
     QCOMPARE(pane->url().path(), QStringLiteral("/ad/3.html"));
 }
 
-void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
+void TestAccountManager::openReturnsOnceClosedAndStartsWithAFreshGrid() {
     QString sql;
     for (int i = 1; i <= 20; ++i)
         sql += accountSql(QStringLiteral("u%1").arg(i), "p", "7");
@@ -526,8 +524,7 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     struct Seen {
         int rows = -1;
         QString caption;
-        int afterCloseCalls = 0;
-        bool afterCloseSawDialog = true;
+        bool dialogOnReturn = true;
     };
     // Closes the dialog once it runs modally, noting what it showed.
     auto closeWhenShown = [this](Seen& seen) {
@@ -548,15 +545,12 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     Seen first;
     closeWhenShown(first);
     accounts::openAccountManager(m_context, *m_catalog, QStringLiteral("站点甲"),
-                                 catalog::SiteId{7}, QString(), nullptr, [&first] {
-                                     ++first.afterCloseCalls;
-                                     first.afterCloseSawDialog =
-                                         QApplication::activeModalWidget() != nullptr;
-                                 });
+                                 catalog::SiteId{7}, QString(), nullptr);
+    // What a caller does next runs with the dialog gone.
+    first.dialogOnReturn = QApplication::activeModalWidget() != nullptr;
     QCOMPARE(first.rows, 21);
     QCOMPARE(first.caption, QStringLiteral("站点甲 >> 用户列表："));
-    QCOMPARE(first.afterCloseCalls, 1);
-    QVERIFY(!first.afterCloseSawDialog);
+    QVERIFY(!first.dialogOnReturn);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
         return qobject_cast<AccountManager*>(w) != nullptr;
@@ -565,10 +559,8 @@ void TestAccountManager::openCallsAfterCloseAndStartsWithAFreshGrid() {
     Seen second;
     closeWhenShown(second);
     accounts::openAccountManager(m_context, *m_catalog, QStringLiteral("站点乙"),
-                                 catalog::SiteId{9}, QString(), nullptr,
-                                 [&second] { ++second.afterCloseCalls; });
+                                 catalog::SiteId{9}, QString(), nullptr);
     QCOMPARE(second.rows, 15);
-    QCOMPARE(second.afterCloseCalls, 1);
 }
 
 void TestAccountManager::screenshot() {

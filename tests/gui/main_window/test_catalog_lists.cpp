@@ -461,7 +461,7 @@ private slots:
             workbench->sites().grid().setActiveCell(1, 1);
             QTest::keyClick(list, Qt::Key_Down);
             QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
-            chosen = workbench->currentSiteId();
+            chosen = int(workbench->currentSiteId().value);
             QTest::keyClick(list, Qt::Key_Tab);
             left = !list->hasFocus();
             workbench->close();

@@ -55,7 +55,8 @@ struct Fixture {
     testsupport::TempProgramDir dir;
     QString db = dir.createDatabase();
     ScriptedMessageBoxes messages;
-    ProfilePage page{messages};
+    profile::CurrentProfile profile{db};
+    ProfilePage page{profile, messages};
 
     Fixture() { page.show(); }
 
@@ -64,7 +65,7 @@ struct Fixture {
         QVERIFY(testsupport::runSql(
             db,
             QStringLiteral("insert into 企业资料表(企业id,用户名) values (1,'%1')").arg(stored)));
-        QVERIFY(page.load(db));
+        QVERIFY(page.load());
     }
 
     template <typename T> T* get(const QString& name) const {
@@ -261,9 +262,35 @@ private slots:
         QCOMPARE(profile::fieldValue(f.page.currentProfile(), QString()), QString());
     }
 
+    // The page is the profile's editor: every edit (a box, a name added or deleted) reaches
+    // the profile at once, unsaved, and whatever the profile loads the page shows.
+    void editsReachTheProfile() {
+        Fixture f;
+        f.loadNames(QStringLiteral("n1|n2"));
+        QCOMPARE(f.profile.profile().alternateNames, (QStringList{"n1", "n2"}));
+        for (const QString& field : boxFieldNames() + englishFieldNames()) {
+            f.setField(field, field + QStringLiteral("值"));
+            QCOMPARE(profile::fieldValue(f.profile.profile(), field), field + QStringLiteral("值"));
+        }
+        f.click("添加用户名_按钮");
+        f.entry()->setText(QStringLiteral("n3"));
+        QCOMPARE(f.profile.profile().alternateNames, (QStringList{"n1", "n2"})); // not yet
+        f.click("保存添加用户名_按钮");
+        QCOMPARE(f.profile.profile().alternateNames, (QStringList{"n1", "n2", "n3"}));
+        f.names()->setCurrentRow(0);
+        f.click("删除用户名_按钮");
+        QCOMPARE(f.profile.profile().alternateNames, (QStringList{"n2", "n3"}));
+        QCOMPARE(f.profile.profile(), f.page.currentProfile());
+
+        // A load puts the stored profile back, in the page and in the profile alike.
+        QVERIFY(f.profile.load());
+        QCOMPARE(f.page.alternateNames(), (QStringList{"n1", "n2"}));
+        QCOMPARE(f.profile.profile(), f.page.currentProfile());
+    }
+
     void profileRoundTrip() {
         Fixture f;
-        QVERIFY(f.page.load(f.db)); // creates the row
+        QVERIFY(f.page.load()); // creates the row
         QHash<QString, QString> values;
         for (const QString& field : boxFieldNames() + englishFieldNames())
             values.insert(field, QStringLiteral("'%1' 的'值").arg(field));
@@ -277,11 +304,12 @@ private slots:
             f.click("保存添加用户名_按钮");
         }
         QCOMPARE(f.page.alternateNames(), names);
-        QVERIFY(f.page.save(f.db));
+        QVERIFY(f.page.save());
 
         ScriptedMessageBoxes messages;
-        ProfilePage fresh(messages);
-        QVERIFY(fresh.load(f.db));
+        profile::CurrentProfile stored(f.db);
+        ProfilePage fresh(stored, messages);
+        QVERIFY(fresh.load());
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             QCOMPARE(profile::fieldValue(fresh.currentProfile(), it.key()), it.value());
         QCOMPARE(fresh.alternateNames(), names);
@@ -316,7 +344,7 @@ private slots:
         Fixture f;
         if (!seed.isEmpty())
             QVERIFY(testsupport::runSql(f.db, seed));
-        QVERIFY(f.page.load(f.db));
+        QVERIFY(f.page.load());
         QCOMPARE(profileRows(f.db), 1);
         QCOMPARE(rawValue(f.db, QStringLiteral("select 企业id from 企业资料表")).toInt(), 1);
         QVERIFY(!rawValue(f.db, QStringLiteral("select coalesce(用户名,密码,公司名称,手机号码) "
@@ -327,7 +355,7 @@ private slots:
         QVERIFY(f.page.alternateNames().isEmpty());
 
         // The next start finds the row and leaves the table alone.
-        QVERIFY(f.page.load(f.db));
+        QVERIFY(f.page.load());
         QCOMPARE(profileRows(f.db), 1);
     }
 
@@ -338,7 +366,7 @@ private slots:
             QStringLiteral("insert into 企业资料表(企业id,公司名称,真实姓名) values (2,'x','y');"
                            "insert into 企业资料表(企业id,公司名称,真实姓名) values "
                            "(1,'13800138000','王五');")));
-        QVERIFY(f.page.load(f.db));
+        QVERIFY(f.page.load());
         QCOMPARE(profileRows(f.db), 2);
         QCOMPARE(profile::fieldValue(f.page.currentProfile(), QStringLiteral("手机号码")),
                  QStringLiteral("13800138000"));
@@ -368,7 +396,7 @@ private slots:
         Fixture f;
         f.loadNames(stored);
         QCOMPARE(f.page.alternateNames(), names);
-        QVERIFY(f.page.save(f.db));
+        QVERIFY(f.page.save());
         QCOMPARE(profileColumn(f.db, QStringLiteral("用户名")).toString(), savedAgain);
     }
 
@@ -389,7 +417,7 @@ private slots:
             f.click("删除用户名_按钮");
         }
         QVERIFY(f.page.alternateNames().isEmpty());
-        QVERIFY(f.page.save(f.db));
+        QVERIFY(f.page.save());
         QCOMPARE(rawValue(f.db, QStringLiteral("select typeof(用户名) from 企业资料表")).toString(),
                  QStringLiteral("text"));
         QCOMPARE(profileColumn(f.db, QStringLiteral("用户名")).toString(), QString());
@@ -425,7 +453,7 @@ private slots:
     // enters, so what is stored reads back the same.
     void separatorNeverEntersAName() {
         Fixture f;
-        QVERIFY(f.page.load(f.db));
+        QVERIFY(f.page.load());
         f.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.page));
         f.click("添加用户名_按钮");
@@ -436,9 +464,10 @@ private slots:
         QTest::keySequence(f.entry(), QKeySequence::Paste);
         QCOMPARE(f.entry()->text(), QStringLiteral("abcxy"));
         f.click("保存添加用户名_按钮");
-        QVERIFY(f.page.save(f.db));
-        ProfilePage fresh(f.messages);
-        QVERIFY(fresh.load(f.db));
+        QVERIFY(f.page.save());
+        profile::CurrentProfile stored(f.db);
+        ProfilePage fresh(stored, f.messages);
+        QVERIFY(fresh.load());
         QCOMPARE(fresh.alternateNames(), QStringList{"abcxy"});
     }
 
@@ -606,7 +635,8 @@ private slots:
                         "insert into 企业资料表(企业id,密码,用户名) values (1,'old','n1|n2')")));
         }
         ScriptedMessageBoxes messages;
-        ProfilePage page(messages);
+        profile::CurrentProfile held(path);
+        ProfilePage page(held, messages);
         page.findChild<QLineEdit*>(QStringLiteral("密码_编辑框"))->setText(QStringLiteral("new"));
         page.findChild<QListWidget*>(QStringLiteral("备选用户名_列表框"))
             ->addItem(QStringLiteral("m"));
@@ -618,7 +648,7 @@ private slots:
             lock.reset(raw);
             QCOMPARE(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         }
-        QVERIFY(!page.save(path));
+        QVERIFY(!page.save());
         lock.reset();
 
         if (situation == QLatin1String("missing file")) {
@@ -690,13 +720,14 @@ private slots:
         QVERIFY(chinese->isVisible() && !english->isVisible());
         QCOMPARE(f.get<QLineEdit>(QStringLiteral("公司名称_编辑框"))->text(),
                  QStringLiteral("华达"));
-        QVERIFY(f.page.save(f.db));
+        QVERIFY(f.page.save());
         QCOMPARE(rawValue(f.db, QStringLiteral("select 城市 from 英文资料表 where 企业id=1")),
                  QVariant(QStringLiteral("Hangzhou")));
 
         ScriptedMessageBoxes messages;
-        ProfilePage fresh(messages);
-        QVERIFY(fresh.load(f.db));
+        profile::CurrentProfile stored(f.db);
+        ProfilePage fresh(stored, messages);
+        QVERIFY(fresh.load());
         const profile::CompanyProfile read = fresh.currentProfile();
         for (auto it = typed.cbegin(); it != typed.cend(); ++it)
             QCOMPARE(profile::fieldValue(read, it.key()), it.value());

@@ -118,8 +118,12 @@ struct Fixture {
 
     std::unique_ptr<SiteEditor> editor(SiteEditorMode mode, const QString& siteId = {}) {
         const catalog::SiteId site{siteId.isEmpty() ? -1 : siteId.toLongLong()};
-        auto dialog =
-            std::make_unique<SiteEditor>(context, *catalog, mode, site, [this] { ++saves; });
+        auto dialog = std::make_unique<SiteEditor>(context, *catalog, mode, site);
+        // A save is what the catalog says was stored.
+        QObject::connect(catalog.get(), &catalog::SiteCatalog::siteAdded, dialog.get(),
+                         [this] { ++saves; });
+        QObject::connect(catalog.get(), &catalog::SiteCatalog::siteChanged, dialog.get(),
+                         [this] { ++saves; });
         dialog->show();
         return dialog;
     }
@@ -408,10 +412,11 @@ void TestSiteEditor::addStoresExactly() {
     QStringList storedDuringAfterSave;
     SiteEditor* dialog = nullptr;
     auto editor = std::make_unique<SiteEditor>(f.context, *f.catalog, SiteEditorMode::Add,
-                                               catalog::SiteId{}, [&] {
-                                                   openDuringAfterSave = dialog->isVisible();
-                                                   storedDuringAfterSave = sites(f.db());
-                                               });
+                                               catalog::SiteId{});
+    QObject::connect(f.catalog.get(), &catalog::SiteCatalog::siteAdded, editor.get(), [&] {
+        openDuringAfterSave = dialog->isVisible();
+        storedDuringAfterSave = sites(f.db());
+    });
     dialog = editor.get();
     editor->show();
     fill(editor.get(), name, type, address);

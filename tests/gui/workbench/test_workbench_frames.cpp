@@ -79,7 +79,7 @@ class TestWorkbenchFrames : public QObject {
     core::AppContext m_context{m_boxes};
     std::unique_ptr<catalog::SiteCatalog> m_catalog;
     std::unique_ptr<WorkbenchWindow> m_window;
-    int m_siteId = -1;
+    catalog::SiteId m_siteId;
     QString m_origin; // the frame's origin: the same server under another host name
 
     // Every message box that opens is answered by the next queued answer (Esc when none is
@@ -169,7 +169,7 @@ private slots:
                            "'<name=''user'' type=''text'' value=''u''/>' || char(13,10) || "
                            "'<name=''email'' type=''text'' value=''x@y.cn''/>' || char(13,10));")
                 .arg(m_pages->url(QStringLiteral("frames/othersite.html")).toString())));
-        m_siteId = 1;
+        m_siteId = catalog::SiteId{1};
 
         m_answerer.setInterval(20);
         connect(&m_answerer, &QTimer::timeout, this, [this] {

@@ -188,7 +188,7 @@ private slots:
         // A draft asked for on 甲's page arrives after 乙 was chosen: it is not 乙's.
         click(QStringLiteral("自动识别_按钮"));
         testsupport::doubleClickCell(grid(), 1, 1);
-        QCOMPARE(m_window->currentSiteId(), siteB);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{siteB});
         QCOMPARE(addressBox(), stuckAddress);
         QTRY_VERIFY_WITH_TIMEOUT(pageText().contains(QStringLiteral("正在打开…")), 1500);
         QVERIFY(pageText().contains(stuckAddress));

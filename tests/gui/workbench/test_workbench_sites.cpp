@@ -149,7 +149,7 @@ class TestWorkbenchSites : public QObject {
     QStringList siteRows() {
         QStringList rows;
         for (int row = 1; row < grid().rows(); ++row)
-            if (m_window->sites().siteAt(row))
+            if (m_window->sites().siteAt(row - 1))
                 rows << grid().cellText(row, 1);
         return rows;
     }
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(grid().rows(), 31);
         QCOMPARE(grid().cellText(0, 1), QStringLiteral("网站列表"));
         QCOMPARE(grid().cellText(1, 2), QStringLiteral("设置"));
-        const std::optional<ListedSite> first = m_window->sites().siteAt(1);
+        const std::optional<ListedSite> first = m_window->sites().siteAt(0);
         QVERIFY(first);
         QCOMPARE(first->address, m_pages->url(QStringLiteral("register.html")).toString() +
                                      QStringLiteral("?site=site30"));
@@ -286,17 +286,17 @@ private slots:
         const int bracketed =
             addSite(QStringLiteral("中国(制造)网"), QStringLiteral("register.html"), script);
         open();
-        QCOMPARE(m_window->currentSiteId(), -1);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{-1});
         QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：-"));
         auto* box = find<QLineEdit>(QStringLiteral("元素名称_编辑框"));
         box->setText(QStringLiteral("x=1"));
 
         testsupport::doubleClickCell(grid(), 5, 1); // an empty row
-        QCOMPARE(m_window->currentSiteId(), -1);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{-1});
         QCOMPARE(box->text(), QStringLiteral("x=1"));
 
         testsupport::doubleClickCell(grid(), 1, 1);
-        QCOMPARE(m_window->currentSiteId(), bracketed);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{bracketed});
         // The site's whole name, brackets and all: it is no longer cut out of the row's text.
         QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：中国(制造)网"));
         QCOMPARE(box->text(), QString());
@@ -313,23 +313,23 @@ private slots:
         QCOMPARE(grid().activeRow(), 1);
         click(QStringLiteral("下一个_按钮"));
         QCOMPARE(grid().activeRow(), 2);
-        QCOMPARE(m_window->currentSiteId(), plain);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{plain});
         QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：甲"));
         QCOMPARE(m_window->actionRows().count(), 0);
         QCOMPARE(box->text(), QStringLiteral("y=2"));
         click(QStringLiteral("上一个_按钮"));
-        QCOMPARE(m_window->currentSiteId(), bracketed);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{bracketed});
         click(QStringLiteral("下一个_按钮"));
 
         // Empty rows are stepped through; the last grid row wraps to row 1.
         for (int row = 3; row <= 16; ++row) {
             click(QStringLiteral("下一个_按钮"));
             QCOMPARE(grid().activeRow(), row);
-            QCOMPARE(m_window->currentSiteId(), plain);
+            QCOMPARE(m_window->currentSiteId(), catalog::SiteId{plain});
         }
         click(QStringLiteral("下一个_按钮"));
         QCOMPARE(grid().activeRow(), 1);
-        QCOMPARE(m_window->currentSiteId(), bracketed);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{bracketed});
         QCOMPARE(m_window->actionRows().count(), 2);
     }
 
@@ -348,7 +348,7 @@ private slots:
         open();
         QCOMPARE(grid().cellText(10, 1), QStringLiteral("site03(0)"));
         testsupport::doubleClickCell(grid(), 10, 1);
-        QCOMPARE(m_window->currentSiteId(), 3);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{3});
         auto* search = find<QLineEdit>(QStringLiteral("站名_编辑框"));
 
         if (change == QLatin1String("add a site")) {
@@ -399,13 +399,13 @@ private slots:
         const int row = m_window->sites().list().rowOfSite(catalog::SiteId{3}) + 1;
         QVERIFY(row > 0);
         QCOMPARE(highlightedRows(), QList<int>{row});
-        QCOMPARE(m_window->sites().siteAt(row)->id, catalog::SiteId{3});
-        QCOMPARE(m_window->currentSiteId(), 3);
+        QCOMPARE(m_window->sites().siteAt(row - 1)->id, catalog::SiteId{3});
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{3});
         click(QStringLiteral("下一个_按钮"));
-        QCOMPARE(m_window->currentSiteId(), 2);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{2});
         QCOMPARE(highlightedRows(), QList<int>{row + 1});
         click(QStringLiteral("上一个_按钮"));
-        QCOMPARE(m_window->currentSiteId(), 3);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{3});
         QCOMPARE(highlightedRows(), QList<int>{row});
     }
 
@@ -446,7 +446,7 @@ private slots:
         const int site = addSite(QStringLiteral("甲"), QStringLiteral("register.html"), threeText);
         open();
         testsupport::doubleClickCell(grid(), 1, 1);
-        QCOMPARE(m_window->currentSiteId(), site);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{site});
         QVERIFY(waitForPage(QStringLiteral("/register.html")));
 
         auto* list = find<QTableWidget>(QStringLiteral("高级表格1"));
@@ -496,17 +496,17 @@ private slots:
         if (answer == QStringLiteral("取消")) {
             // Nothing left: the site, its edited rows, its highlight, the open window.
             QVERIFY(m_window->isVisible());
-            QCOMPARE(m_window->currentSiteId(), site);
+            QCOMPARE(m_window->currentSiteId(), catalog::SiteId{site});
             QCOMPARE(m_window->actionRows().lines(), edited);
             QCOMPARE(highlightedRows(), QList<int>{1});
             QCOMPARE(currentSiteLabel(), QStringLiteral("当前网站：甲"));
         } else if (leave == QLatin1String("close")) {
             QVERIFY(!m_window->isVisible());
         } else if (leave == QLatin1String("the same again")) {
-            QCOMPARE(m_window->currentSiteId(), site);
+            QCOMPARE(m_window->currentSiteId(), catalog::SiteId{site});
             QCOMPARE(m_window->actionRows().lines(), saved ? edited : three);
         } else {
-            QCOMPARE(m_window->currentSiteId(), other);
+            QCOMPARE(m_window->currentSiteId(), catalog::SiteId{other});
             QCOMPARE(m_window->actionRows().count(), 0);
             QCOMPARE(highlightedRows(), QList<int>{2});
         }
@@ -540,7 +540,7 @@ private slots:
 
         // Site 甲 by hand: a name chosen and a password typed.
         testsupport::doubleClickCell(grid(), 1, 1);
-        QCOMPARE(m_window->currentSiteId(), a);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{a});
         names->setCurrentIndex(1);
         password->selectAll();
         testsupport::typeText(password, QStringLiteral("密码一二三"));
@@ -548,7 +548,7 @@ private slots:
 
         // Site 乙: another site clears the form; the run fills it.
         testsupport::doubleClickCell(grid(), 2, 1);
-        QCOMPARE(m_window->currentSiteId(), b);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{b});
         QCOMPARE(names->currentText(), QString());
         QCOMPARE(password->text(), QString());
         QVERIFY(waitForPage(QStringLiteral("/register.html")));
@@ -672,7 +672,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("编辑网站："));
         QCOMPARE(shownName, QStringLiteral("甲"));
         QCOMPARE(siteRows(), QStringList{"甲改(0)"});
-        QCOMPARE(m_window->sites().siteAt(1)->id, catalog::SiteId{site});
+        QCOMPARE(m_window->sites().siteAt(0)->id, catalog::SiteId{site});
 
         onNextDialog([&](QDialog* editor) {
             caption = editor->windowTitle();

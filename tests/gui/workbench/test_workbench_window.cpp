@@ -466,7 +466,7 @@ private slots:
                            "values(%1,'框架%1','综合','http://a/');")
                 .arg(siteId)));
         loadPage(QStringLiteral("frames/othersite.html"));
-        m_window->setCurrentSiteId(siteId);
+        m_window->setCurrentSiteId(catalog::SiteId{siteId});
         m_window->actionRows().replaceAll(
             {QStringLiteral("<name='user' type='text' value='u'/>"),
              QStringLiteral("<name='email' type='text' value='【公司名称】'/>")});
@@ -564,13 +564,13 @@ private slots:
         m_window->actionRows().replaceAll({QStringLiteral("<name='a' type='text' value='b'/>")});
         click(u"保存配置_按钮");
         QCOMPARE(status(), QStringLiteral("保存配置失败,请选择网站！"));
-        m_window->setCurrentSiteId(3);
+        m_window->setCurrentSiteId(catalog::SiteId{3});
         click(u"保存配置_按钮");
         QCOMPARE(status(), QStringLiteral("保存配置成功！"));
         QCOMPARE(storedScript(m_context.databasePath()),
                  QStringLiteral("<name='a' type='text' value='b'/>\r\n"));
         m_window->actionRows().replaceAll({});
-        m_window->loadFillScript(3);
+        m_window->loadFillScript(catalog::SiteId{3});
         QCOMPARE(m_window->actionRows().count(), 1);
     }
 
@@ -619,8 +619,8 @@ private slots:
             m_context.databasePath(),
             QStringLiteral("update 网站表 set 注册配置脚本='%1' where 网站id=3;")
                 .arg(QString(stored).replace("'", "''"))));
-        m_window->setCurrentSiteId(3);
-        m_window->loadFillScript(3);
+        m_window->setCurrentSiteId(catalog::SiteId{3});
+        m_window->loadFillScript(catalog::SiteId{3});
         auto* list = find<QTableWidget>(u"高级表格1");
         QCOMPARE(list->rowCount(), 3);
         QCOMPARE(list->item(0, 1)->toolTip(), good);
@@ -761,7 +761,7 @@ private slots:
     // "自动识别" fills the list with a draft of the page's fields and stores nothing.
     void draftsTheList() {
         loadPage(QStringLiteral("register.html"));
-        m_window->setCurrentSiteId(3);
+        m_window->setCurrentSiteId(catalog::SiteId{3});
         const QString stored = storedScript(m_context.databasePath());
         // A recorded script is replaced only when the user says so.
         const QStringList recorded{"<name='tel' type='text' value='【区号】-【电话号码】'/>",
