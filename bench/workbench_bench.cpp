@@ -67,21 +67,31 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
         [](int) { return 0; });
 
     std::vector<double> perAction;
+    std::vector<double> endCheck; // the watch after the last row and the read-back beyond it
     for (int run = 0; run < 5; ++run) {
         if (!page.load(page.url(QStringLiteral("bench30.html"))))
             qFatal("cannot load the benchmark page");
         QSignalSpy done(&playback, &Playback::finished);
         QElapsedTimer clock;
+        double lastRowMs = 0;
+        const QMetaObject::Connection rows = QObject::connect(
+            &playback, &Playback::actionPlayed,
+            [&] { lastRowMs = double(clock.nsecsElapsed()) / 1e6; });
         clock.start();
         playback.start(script);
         if (!done.wait(60000))
             qFatal("playback did not finish");
-        const double beyond = double(clock.nsecsElapsed()) / 1e6 - 30.0 * Playback::kRowPauseMs;
+        QObject::disconnect(rows);
+        const double totalMs = double(clock.nsecsElapsed()) / 1e6;
+        const double beyond = totalMs - 30.0 * Playback::kRowPauseMs - Playback::kWatchMs;
         perAction.push_back(beyond / 30.0);
+        endCheck.push_back(totalMs - lastRowMs - Playback::kWatchMs);
     }
-    std::printf("playback, 30 text actions: %.2f ms per action beyond the %d ms row pause "
-                "(median of 5 runs; goal <= 10 ms)\n",
-                bench::median(perAction), Playback::kRowPauseMs);
+    std::printf("playback, 30 text actions: %.2f ms per action beyond the %d ms row pause and "
+                "the %d ms watch at the end (median of 5 runs; goal <= 10 ms); the end's "
+                "read-back %.1f ms beyond its watch\n",
+                bench::median(perAction), Playback::kRowPauseMs, Playback::kWatchMs,
+                bench::median(endCheck));
     bench::reportFigure("playback, per action (100 ms row pause included)",
                         Playback::kRowPauseMs + bench::median(perAction), "ms",
                         Playback::kRowPauseMs, "the specified row pause", "<= 1.1 (10 ms)");

@@ -39,6 +39,8 @@ QString resultText(ActionResult::Outcome outcome) {
         return QStringLiteral("line unreadable");
     case Outcome::NotAllowed:
         return QStringLiteral("not allowed");
+    case Outcome::Lost:
+        return QStringLiteral("value lost");
     case Outcome::Waited:
     case Outcome::Skipped:
         break;
@@ -57,7 +59,7 @@ std::optional<ActionCheck> actionCheck(const ActionResult& result,
     check.type = result.action.type;
     check.intended = result.intended;
     check.found = result.outcome == Outcome::Filled || result.outcome == Outcome::HoldsOther ||
-                  result.outcome == Outcome::OptionMissing;
+                  result.outcome == Outcome::OptionMissing || result.outcome == Outcome::Lost;
     check.value = result.value;
     check.ok = result.outcome == Outcome::Filled;
     check.result = resultText(result.outcome);

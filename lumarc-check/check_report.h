@@ -30,9 +30,10 @@ struct ActionCheck {
     bool secret = false; // a password: shown only when asked for
 };
 
-// "filled", "holds another value", "option missing" (a select whose recorded option never
-// came), "not found", "page did not answer", "line unreadable" or "not allowed" (a frame of
-// another site that the site does not allow).
+// "filled" (held at the end of the run), "holds another value", "option missing" (a select
+// whose recorded option never came), "not found", "page did not answer", "line unreadable",
+// "not allowed" (a frame of another site that the site does not allow) or "value lost" (filled,
+// but the page did not keep it, even after a refill).
 QString resultText(workbench::ActionResult::Outcome outcome);
 
 struct SiteCheck {

@@ -28,7 +28,7 @@ PageCheck::PageCheck(SiteToCheck site, profile::CompanyProfile profile, int time
     for (const QString& origin : m_site.allowedOrigins)
         access.answer(origin, true);
     m_playback->setFrameAccess(access);
-    m_playback->setOptionWait(m_timeoutSeconds * 1000);
+    m_playback->setPageWait(m_timeoutSeconds * 1000);
     connect(m_playback.get(), &workbench::Playback::finished, this,
             [this, source](const QList<workbench::ActionResult>& results) {
                 for (const workbench::ActionResult& r : results) {

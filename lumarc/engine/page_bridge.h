@@ -104,7 +104,9 @@ struct FormField {
 // `key`, and its value equals `requiredValue` when that is set), or whose count equals `index`
 // (only candidates whose name differs from the key when `indexSkipsKeyName`). With
 // `byNameThenId` a document's element is the only one named `key`, else the one whose id is
-// `key`, taken when it has the tag. An empty key matches no attribute.
+// `key`, taken when it has the tag. An empty key matches no attribute. A missing element is
+// waited for a little; while the page is still being built (requests in flight, elements added
+// or removed within the last half second) up to `pageWaitMs`.
 struct ElementQuery {
     QString tagName; // "input", "textarea" or "select"
     QStringList types;
@@ -114,6 +116,7 @@ struct ElementQuery {
     int index = 0;
     bool indexSkipsKeyName = false;
     bool byNameThenId = false;
+    int pageWaitMs = 0;
 };
 
 // The page operations of the workbench, each one asynchronous call answered in call order.
@@ -132,7 +135,8 @@ public:
     virtual void setHighlight(const QString& handle, bool on, std::function<void()> done = {}) = 0;
     // Checks a radio button or a check box the way a click does (an unchecked one only).
     virtual void checkRadio(const QString& handle, std::function<void(ElementValue)> done) = 0;
-    // The elements that the query takes; waits a little for one that is not there yet.
+    // The elements that the query takes; waits for one that is not there yet (see
+    // ElementQuery). The call's time-out grows by the query's page wait.
     virtual void findElement(const ElementQuery& query,
                              std::function<void(ElementSearch)> done) = 0;
     // Sets the value as typing would and raises input and change.
@@ -143,6 +147,14 @@ public:
     virtual void selectOption(const QString& handle, const OptionChoice& choice,
                               std::function<void(ElementValue)> done) = 0;
     virtual void readValue(const QString& handle, std::function<void(ElementValue)> done) = 0;
+    // Watches the page for at least `minMs`, then until it and its frames are quiet (nothing
+    // in flight, no element added or removed for half a second), `maxMs` in all at most.
+    // `answered` is false when the page did not answer in time. The time-out grows by `maxMs`.
+    virtual void watchPage(int minMs, int maxMs, std::function<void(bool answered)> done) = 0;
+    // Ends the waits that earlier calls are doing in the page (a select's option, a lookup on
+    // a page still being built, a watch): each answers at once with what it has, so that a
+    // stopped run holds up no later call and changes nothing more.
+    virtual void endWaits() {}
     // The page's visible, enabled fields that a script can fill, in document order, its
     // frames' included. A bridge that cannot list them answers none.
     virtual void describeFields(std::function<void(QList<FormField>)> done) { done({}); }

@@ -30,6 +30,15 @@ QString selectTextOf(const QString& value) {
     return comma < 0 ? QString() : value.mid(comma + 1);
 }
 
+// What an element holds, in the form of ActionResult::value.
+QString heldValue(const FillAction& action, const platform::ElementValue& state) {
+    if (action.type == kTypeSelect)
+        return QString::number(state.selectedIndex);
+    if (action.type == kTypeRadio || action.type == kTypeCheckbox)
+        return state.checked ? kChecked : QString();
+    return state.value;
+}
+
 } // namespace
 
 bool isElementOutcome(Outcome outcome) {
@@ -49,6 +58,7 @@ QString playbackSummary(const QList<ActionResult>& results) {
         {Outcome::Unreadable, u"无法读取"},
         {Outcome::NotAllowed, u"框架未允许"},
         {Outcome::OptionMissing, u"选项缺失"},
+        {Outcome::Lost, u"值丢失"},
     };
     for (const auto& [outcome, words] : others) {
         if (const int n = counts[outcome])
@@ -82,6 +92,8 @@ bool Playback::start(const QStringList& lines, int firstRow) {
     m_pageSilent = false;
     ++m_run;
     m_results.clear();
+    m_reached.clear();
+    m_round = 0;
     m_lines = lines;
     m_firstRow = std::max(1, firstRow);
     m_row = m_firstRow;
@@ -97,6 +109,8 @@ void Playback::cancel() {
     ++m_run;
     m_timer.stop();
     m_afterPause = {};
+    // What the page still waits for on the run's behalf would hold up later calls.
+    m_bridge.endWaits();
 }
 
 void Playback::pause(int ms, std::function<void()> then) {
@@ -127,6 +141,7 @@ void Playback::startRow() {
 void Playback::runAction() {
     const QString line = m_lines.value(m_row - 1);
     const FillAction action = parseFillAction(line);
+    m_rowReached = {};
     ActionResult result{m_row, action, Outcome::Skipped};
     result.line = line;
     if (line.trimmed().isEmpty()) {
@@ -158,7 +173,9 @@ void Playback::playElement(const FillAction& action) {
         intended = expandPlaceholders(action.value, source);
     }
     const auto lookUp = [this, action, intended] {
-        m_bridge.findElement(*elementQueryFor(action),
+        platform::ElementQuery query = *elementQueryFor(action);
+        query.pageWaitMs = m_pageWaitMs;
+        m_bridge.findElement(query,
                              guarded<platform::ElementSearch>(
                                  [this, action, intended](platform::ElementSearch search) {
                                      found(action, intended, search);
@@ -229,7 +246,20 @@ void Playback::found(const FillAction& action, const QString& intended,
     record(r);
 }
 
+void Playback::fill(const FillAction& action, const QString& intended, const QString& handle,
+                    std::function<void(platform::ElementValue)> done) {
+    if (action.type == kTypeSelect)
+        m_bridge.selectOption(handle,
+                              {selectIndexOf(action.value), selectTextOf(action.value), m_pageWaitMs},
+                              std::move(done));
+    else if (action.type == kTypeRadio || action.type == kTypeCheckbox)
+        m_bridge.checkRadio(handle, std::move(done)); // a click, so the page's handlers run
+    else
+        m_bridge.setValue(handle, intended, std::move(done));
+}
+
 void Playback::act(const FillAction& action, const QString& intended, const QString& handle) {
+    m_rowReached.handle = handle;
     auto next = guarded<platform::ElementValue>(
         [this, action, intended, handle](platform::ElementValue state) {
             if (!state.answered || !state.found || state.optionMissing) {
@@ -242,13 +272,7 @@ void Playback::act(const FillAction& action, const QString& intended, const QStr
                                        : intended;
             readBack(action, chosen, handle);
         });
-    if (action.type == kTypeSelect)
-        m_bridge.selectOption(
-            handle, {intended.toInt(), selectTextOf(action.value), m_optionWaitMs}, next);
-    else if (action.type == kTypeRadio || action.type == kTypeCheckbox)
-        m_bridge.checkRadio(handle, next); // a click, so the page's handlers run
-    else
-        m_bridge.setValue(handle, intended, next);
+    fill(action, intended, handle, std::move(next));
 }
 
 void Playback::readBack(const FillAction& action, const QString& intended, const QString& handle) {
@@ -268,19 +292,20 @@ void Playback::recordState(const FillAction& action, const QString& intended,
         r.value = QString::number(state.selectedIndex);
         r.outcome = Outcome::OptionMissing;
     } else if (state.found) {
-        if (action.type == kTypeSelect)
-            r.value = QString::number(state.selectedIndex);
-        else if (action.type == kTypeRadio || action.type == kTypeCheckbox)
-            r.value = state.checked ? kChecked : QString();
-        else
-            r.value = state.value;
+        r.value = heldValue(action, state);
         r.outcome = r.value == intended ? Outcome::Filled : Outcome::HoldsOther;
+        m_rowReached.refillable = r.outcome == Outcome::Filled;
+    } else {
+        // The element went between the lookup and the read (a form drawn again): the watch
+        // at the end finds it anew.
+        m_rowReached.refillable = !m_rowReached.handle.isEmpty();
     }
     record(r);
 }
 
 void Playback::record(ActionResult result) {
     m_results.append(result);
+    m_reached.append(std::exchange(m_rowReached, {}));
     emit actionPlayed(result);
     if (!m_running) // cancelled by a listener
         return;
@@ -289,6 +314,148 @@ void Playback::record(ActionResult result) {
 }
 
 void Playback::finish() {
+    for (qsizetype i = 0; i < m_reached.size(); ++i) {
+        for (qsizetype j = i + 1; j < m_reached.size() && !m_reached[i].handle.isEmpty(); ++j)
+            m_reached[i].superseded = m_reached[i].superseded ||
+                                      m_reached[j].handle == m_reached[i].handle;
+    }
+    for (qsizetype i = 0; i < m_results.size(); ++i) {
+        if (isVerifiable(i)) {
+            watch();
+            return;
+        }
+    }
+    end();
+}
+
+bool Playback::isVerifiable(qsizetype index) const {
+    const Reached& reached = m_reached[index];
+    if (m_pageSilent || reached.handle.isEmpty() || reached.superseded)
+        return false;
+    switch (m_results[index].outcome) {
+    case Outcome::Filled:
+    case Outcome::HoldsOther:
+    case Outcome::Lost:
+        return true;
+    case Outcome::NotFound:
+        return reached.refillable;
+    default:
+        return false;
+    }
+}
+
+void Playback::watch() {
+    ++m_round;
+    m_refilledThisRound = false;
+    m_bridge.watchPage(kWatchMs, std::max(kWatchMs, m_pageWaitMs),
+                       guarded<bool>([this](bool answered) {
+                           if (answered)
+                               verify(0);
+                           else
+                               pageWentSilent(0);
+                       }));
+}
+
+// Reads the rows from `index` on, one at a time, and ends the round after the last.
+void Playback::verify(qsizetype index) {
+    while (index < m_results.size() && !isVerifiable(index))
+        ++index;
+    if (index >= m_results.size()) {
+        if (m_refilledThisRound && m_round < kMaxWatchRounds)
+            watch();
+        else
+            end();
+        return;
+    }
+    m_bridge.readValue(m_reached[index].handle,
+                       guarded<platform::ElementValue>([this, index](platform::ElementValue state) {
+                           if (!state.answered)
+                               pageWentSilent(index);
+                           else if (!state.found)
+                               relocate(index);
+                           else
+                               judge(index, state);
+                       }));
+}
+
+// The element was taken out of the page: the one that the line finds now takes its place.
+void Playback::relocate(qsizetype index) {
+    const auto gone = [this, index] {
+        ActionResult& r = m_results[index];
+        r.value.clear();
+        r.outcome = m_reached[index].refillable ? Outcome::Lost : Outcome::NotFound;
+        m_reached[index].handle.clear();
+        verify(index + 1);
+    };
+    if (m_reached[index].relocatedRound == m_round) {
+        gone();
+        return;
+    }
+    m_reached[index].relocatedRound = m_round;
+    m_bridge.findElement(
+        *elementQueryFor(m_results[index].action),
+        guarded<platform::ElementSearch>([this, index, gone](platform::ElementSearch search) {
+            if (!search.answered) {
+                pageWentSilent(index);
+                return;
+            }
+            for (const platform::FoundElement& f : search.found) {
+                if (m_access.blockedOrigin(search.pageOrigin, f.frameOrigins).isEmpty()) {
+                    m_reached[index].handle = f.handle;
+                    verify(index);
+                    return;
+                }
+            }
+            gone();
+        }));
+}
+
+void Playback::judge(qsizetype index, const platform::ElementValue& state) {
+    ActionResult& r = m_results[index];
+    const Reached& reached = m_reached[index];
+    r.value = heldValue(r.action, state);
+    if (r.value == r.intended) {
+        r.outcome = Outcome::Filled;
+    } else if (reached.refillable && !reached.refilled && m_round < kMaxWatchRounds) {
+        refill(index);
+        return;
+    } else {
+        r.outcome = reached.refillable ? Outcome::Lost : Outcome::HoldsOther;
+    }
+    verify(index + 1);
+}
+
+// Fills a row's element once more; the next round reads it.
+void Playback::refill(qsizetype index) {
+    m_reached[index].refilled = true;
+    m_refilledThisRound = true;
+    const ActionResult& r = m_results[index];
+    fill(r.action, r.intended, m_reached[index].handle,
+         guarded<platform::ElementValue>([this, index](platform::ElementValue state) {
+             if (!state.answered) {
+                 pageWentSilent(index);
+                 return;
+             }
+             ActionResult& row = m_results[index];
+             if (row.action.type == kTypeSelect && state.chosenIndex >= 0)
+                 row.intended = QString::number(state.chosenIndex);
+             verify(index + 1);
+         }));
+}
+
+// Nothing more is asked of a page that stopped answering; what was not read again is unknown.
+void Playback::pageWentSilent(qsizetype index) {
+    m_pageSilent = true;
+    for (qsizetype i = index; i < m_results.size(); ++i) {
+        if (!m_reached[i].handle.isEmpty() && !m_reached[i].superseded &&
+            m_results[i].outcome != Outcome::OptionMissing &&
+            isElementOutcome(m_results[i].outcome))
+            m_results[i].outcome = Outcome::NoAnswer;
+    }
+    end();
+}
+
+void Playback::end() {
     m_running = false;
     emit finished(m_results);
 }

@@ -34,6 +34,7 @@ struct ActionResult {
         Waited,     // a pause
         Skipped,    // a type that playback does not know, or an empty row
         OptionMissing, // a select without the recorded option, even after the wait
+        Lost, // filled, but the page did not keep the value to the end, even after a refill
     };
     ActionResult() = default;
     ActionResult(int row, FillAction action, Outcome outcome)
@@ -53,18 +54,28 @@ struct ActionResult {
 // Whether an outcome belongs to a row that names an element.
 bool isElementOutcome(ActionResult::Outcome outcome);
 // "填表完成：8 项已填，2 项未找到" with every other kind that occurred ("1 项值不符",
-// "1 项页面无响应", "1 项无法读取", "1 项框架未允许", "1 项选项缺失").
+// "1 项页面无响应", "1 项无法读取", "1 项框架未允许", "1 项选项缺失", "1 项值丢失").
 QString playbackSummary(const QList<ActionResult>& results);
 
 // Plays a list of action lines against the page, as timer steps: each row is announced, 100
 // ms pass, the action runs and its result is read back. Profile values are taken at each
 // action. Once the page has not answered, the remaining element rows are not sent to it.
+//
+// Pages change under a fill: a form is redrawn from the page's own state, a field is cleared.
+// After the last row the run watches the page (kWatchMs, longer while it is busy, up to the
+// page wait), reads every element it reached, fills once more each one whose value the page
+// dropped or whose element it replaced, and, when it filled any, watches and reads again. The
+// results that finished() carries are what the page holds then: "filled" is a value held at
+// the end, and a filled value the page did not keep is Lost.
 class Playback : public QObject {
     Q_OBJECT
 public:
     static constexpr int kRowPauseMs = 100;
     static constexpr int kSelectPauseMs = 10;
-    static constexpr int kDefaultOptionWaitMs = 10000;
+    static constexpr int kDefaultPageWaitMs = 10000;
+    static constexpr int kWatchMs = 1000;
+    // Watch, read and refill rounds at most; each action is filled again once at most.
+    static constexpr int kMaxWatchRounds = 3;
 
     Playback(platform::PageBridge& bridge, std::function<profile::CompanyProfile()> profile,
              std::function<int(int)> randomBelow, QObject* parent = nullptr);
@@ -75,9 +86,10 @@ public:
     void setFrameAccess(FrameAccess access, std::function<bool(const QString& origin)> ask = {});
     const FrameAccess& frameAccess() const { return m_access; }
 
-    // How long a select waits for its option to appear: the page time-out.
-    void setOptionWait(int ms) { m_optionWaitMs = std::max(0, ms); }
-    int optionWait() const { return m_optionWaitMs; }
+    // The page time-out: how long a select waits for its option, a lookup for its element
+    // while the page is still being built, and the last watch while the page is busy.
+    void setPageWait(int ms) { m_pageWaitMs = std::max(0, ms); }
+    int pageWait() const { return m_pageWaitMs; }
 
     // Starts a run over lines[firstRow - 1] to the last line (rows count from 1); false (and
     // nothing happens) while a run is under way.
@@ -100,6 +112,10 @@ private:
                            ActionResult::Outcome outcome) const;
     void found(const FillAction& action, const QString& intended,
                const platform::ElementSearch& search);
+    // Fills the element as the action says and answers its state; a select's state names the
+    // option chosen.
+    void fill(const FillAction& action, const QString& intended, const QString& handle,
+              std::function<void(platform::ElementValue)> done);
     void act(const FillAction& action, const QString& intended, const QString& handle);
     void readBack(const FillAction& action, const QString& intended, const QString& handle);
     void recordState(const FillAction& action, const QString& intended,
@@ -109,12 +125,30 @@ private:
     // Wraps a page answer so that it is dropped once its run has ended.
     template <typename T> std::function<void(T)> guarded(std::function<void(T)> next);
     void finish();
+    // The watch after the last row, see the class comment.
+    void watch();
+    void verify(qsizetype index);
+    void relocate(qsizetype index);
+    void judge(qsizetype index, const platform::ElementValue& state);
+    void refill(qsizetype index);
+    void pageWentSilent(qsizetype index);
+    bool isVerifiable(qsizetype index) const;
+    void end();
+
+    // What the run knows of a played row's element, by the row's index in m_results.
+    struct Reached {
+        QString handle;          // the element last filled; empty when none was reached
+        bool refillable = false; // its value held when filled, or the element went at once
+        bool refilled = false;
+        int relocatedRound = 0; // a page that replaces the element again is not chased
+        bool superseded = false; // a later row filled the same element: its value counts
+    };
 
     platform::PageBridge& m_bridge;
     std::function<profile::CompanyProfile()> m_profile;
     std::function<int(int)> m_randomBelow;
     FrameAccess m_access;
-    int m_optionWaitMs = kDefaultOptionWaitMs;
+    int m_pageWaitMs = kDefaultPageWaitMs;
     std::function<bool(const QString&)> m_ask;
 
     QTimer m_timer;
@@ -126,6 +160,10 @@ private:
     int m_firstRow = 1;
     int m_row = 0;
     QList<ActionResult> m_results;
+    QList<Reached> m_reached;
+    Reached m_rowReached; // the current row's, until it is recorded
+    int m_round = 0;
+    bool m_refilledThisRound = false;
 };
 
 } // namespace workbench

@@ -19,6 +19,12 @@ public:
     QHash<QString, int> selected;                  // select handle → selected index
     QHash<QString, QString> radioValues;           // handle → value attribute
     QHash<QString, QString> rewrites;              // handle → what the page turns a value into
+    // What the page does while it is watched, as a page that redraws its form: handles whose
+    // value it clears, and keys whose element it replaces by a new, empty one (handle + "'").
+    // `watchesThatChange` counts how many watches it does so for; -1: every one.
+    QStringList clearedOnWatch;
+    QStringList replacedOnWatch;
+    int watchesThatChange = 1;
     QString pageOrigin = QStringLiteral("http://page.example");
     bool silent = false; // the page answers nothing, as after a time-out
 
@@ -81,6 +87,22 @@ public:
                    std::function<void(platform::ElementValue)> done) override {
         calls << QStringLiteral("read %1").arg(handle);
         later([this, handle, done] { done(state(handle)); });
+    }
+
+    void watchPage(int minMs, int maxMs, std::function<void(bool)> done) override {
+        calls << QStringLiteral("watch %1 %2").arg(minMs).arg(maxMs);
+        if (watchesThatChange != 0) {
+            --watchesThatChange;
+            for (const QString& handle : clearedOnWatch)
+                values[handle].clear();
+            for (const QString& key : replacedOnWatch) {
+                const QString old = handleByKey.value(key);
+                values.remove(old);
+                handleByKey[key] = old + QLatin1Char('\'');
+                values[handleByKey[key]] = QString();
+            }
+        }
+        later([this, done] { done(!silent); });
     }
 
 private:

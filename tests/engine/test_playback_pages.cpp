@@ -192,9 +192,9 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QString, model);
         QVERIFY(m_page->load(m_page->url(QStringLiteral("options/lists.html"))));
-        m_playback->setOptionWait(waitMs);
+        m_playback->setPageWait(waitMs);
         const QList<ActionResult> results = play(lines);
-        m_playback->setOptionWait(Playback::kDefaultOptionWaitMs);
+        m_playback->setPageWait(Playback::kDefaultPageWaitMs);
         QCOMPARE(results.size(), outcomes.size());
         for (qsizetype i = 0; i < results.size(); ++i) {
             QCOMPARE(int(results[i].outcome), outcomes[i]);

@@ -143,10 +143,93 @@ private slots:
         run.page.rewrites[QStringLiteral("h5")] = QStringLiteral("abc");
         run.lines = {line};
         QVERIFY(run.play());
+        // The watch after the last row reads every element the run reached once more.
+        if (!calls.isEmpty() && calls.last().startsWith(QLatin1String("read ")))
+            calls += QStringList{QStringLiteral("watch 1000 10000"), calls.last()};
         QCOMPARE(run.page.calls, calls);
         QCOMPARE(run.results.size(), 1);
         QCOMPARE(int(run.results[0].outcome), outcome);
         QCOMPARE(run.results[0].row, 1);
+    }
+
+    // After the last row the page is watched and every element read again: a value the page
+    // cleared, or an element it replaced, is filled once more, and the results are what the
+    // page holds at the end. A value lost again is Lost, never Filled.
+    void valuesHoldAtTheEnd_data() {
+        QTest::addColumn<QStringList>("cleared");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::addColumn<int>("watchesThatChange");
+        QTest::addColumn<QStringList>("afterFill");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("value");
+        const QString find = "find input co [" + kTextTypes + "] by name,id,title,value index 0";
+        QTest::newRow("held") << QStringList{} << QStringList{} << 0
+                              << QStringList{"watch 1000 10000", "read h1"} << int(Outcome::Filled)
+                              << "V";
+        QTest::newRow("cleared once: filled again, held")
+            << QStringList{"h1"} << QStringList{} << 1
+            << QStringList{"watch 1000 10000", "read h1", "set h1 V", "watch 1000 10000",
+                           "read h1"}
+            << int(Outcome::Filled) << "V";
+        QTest::newRow("cleared again after the refill: lost")
+            << QStringList{"h1"} << QStringList{} << -1
+            << QStringList{"watch 1000 10000", "read h1", "set h1 V", "watch 1000 10000",
+                           "read h1"}
+            << int(Outcome::Lost) << "";
+        QTest::newRow("element replaced: the new one filled, held")
+            << QStringList{} << QStringList{"co"} << 1
+            << QStringList{"watch 1000 10000", "read h1", find, "read h1'", "set h1' V",
+                           "watch 1000 10000", "read h1'"}
+            << int(Outcome::Filled) << "V";
+        QTest::newRow("element replaced again after the refill: lost")
+            << QStringList{} << QStringList{"co"} << -1
+            << QStringList{"watch 1000 10000", "read h1", find, "read h1'", "set h1' V",
+                           "watch 1000 10000", "read h1'", find, "read h1''"}
+            << int(Outcome::Lost) << "";
+    }
+    void valuesHoldAtTheEnd() {
+        QFETCH(QStringList, cleared);
+        QFETCH(QStringList, replaced);
+        QFETCH(int, watchesThatChange);
+        QFETCH(QStringList, afterFill);
+        QFETCH(int, outcome);
+        QFETCH(QString, value);
+        Run run;
+        run.page.handleByKey = {{"co", "h1"}};
+        run.page.clearedOnWatch = cleared;
+        run.page.replacedOnWatch = replaced;
+        run.page.watchesThatChange = watchesThatChange;
+        run.lines = {QStringLiteral("<name='co' type='text' value='V'/>")};
+        QVERIFY(run.play());
+        const QString find =
+            "find input co [" + kTextTypes + "] by name,id,title,value index 0";
+        QCOMPARE(run.page.calls, QStringList({find, "set h1 V", "read h1"}) + afterFill);
+        QCOMPARE(run.results.size(), 1);
+        QCOMPARE(int(run.results[0].outcome), outcome);
+        QCOMPARE(run.results[0].value, value);
+    }
+
+    // A value the page changed at once (it holds another value) is read again at the end but
+    // not filled again; a page that stops answering during the watch leaves the result unknown.
+    void changedAtOnceIsNotRefilled() {
+        Run run;
+        run.page.handleByKey = {{"short", "h5"}, {"co", "h1"}};
+        run.page.rewrites[QStringLiteral("h5")] = QStringLiteral("abc");
+        run.page.clearedOnWatch = {QStringLiteral("h5")};
+        run.lines = {QStringLiteral("<name='short' type='text' value='abcdef'/>")};
+        QVERIFY(run.play());
+        QCOMPARE(run.page.calls.mid(3), (QStringList{"watch 1000 10000", "read h5"}));
+        QCOMPARE(run.results[0].outcome, Outcome::HoldsOther);
+        QCOMPARE(run.results[0].value, QString());
+
+        Run silent;
+        silent.page.handleByKey = {{"co", "h1"}};
+        silent.lines = {QStringLiteral("<name='co' type='text' value='V'/>")};
+        QObject::connect(&silent.playback, &Playback::actionPlayed,
+                         [&silent] { silent.page.silent = true; });
+        QVERIFY(silent.play());
+        QCOMPARE(silent.page.calls.last(), QStringLiteral("watch 1000 10000"));
+        QCOMPARE(silent.results[0].outcome, Outcome::NoAnswer);
     }
 
     // Rows from the first row asked for to the end, each announced in turn.
@@ -274,11 +357,11 @@ private slots:
         for (Outcome o : {Outcome::Filled, Outcome::Filled, Outcome::NotFound, Outcome::Waited,
                           Outcome::Skipped, Outcome::Unreadable, Outcome::HoldsOther,
                           Outcome::NoAnswer, Outcome::NotAllowed, Outcome::NotAllowed,
-                          Outcome::OptionMissing})
+                          Outcome::OptionMissing, Outcome::Lost})
             results.append({1, {}, o});
         QCOMPARE(playbackSummary(results),
                  QStringLiteral("填表完成：2 项已填，1 项未找到，1 项值不符，1 项页面无响应，"
-                                "1 项无法读取，2 项框架未允许，1 项选项缺失"));
+                                "1 项无法读取，2 项框架未允许，1 项选项缺失，1 项值丢失"));
     }
 };
 

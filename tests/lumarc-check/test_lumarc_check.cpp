@@ -65,7 +65,10 @@ class TestLumarcCheck : public QObject {
         ConfirmLoop = 10,
         OtherSite = 11,
         Frames = 12,
-        Cascade = 13
+        Cascade = 13,
+        LateForm = 14,
+        Redrawn = 15,
+        TakenBack = 16
     };
 
     Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
@@ -110,6 +113,10 @@ private slots:
         m_server.serve("/renamed.html", renamed, 200, "text/html; charset=utf-8");
         workbenchtests::serveFixtures(m_server);
         workbenchtests::serveFixtures(m_otherPort);
+        // The servers of the late pages: a form's configuration and a name check, both late.
+        m_server.serveLate("/api/form-config", R"({"cities": ["北京", "上海"]})",
+                           std::chrono::milliseconds(3500));
+        m_server.serveLate("/api/check", R"({"ok": true})", std::chrono::milliseconds(1500));
         m_server.serve("/dialogs.html",
                        "<input name=a><script>alert('x'); confirm('y'); prompt('z');</script>", 200,
                        "text/html; charset=utf-8");
@@ -173,7 +180,21 @@ private slots:
              "<name='city' type='SELECT' value='2,宁波市'/>\r\n"
              "<name='district' type='SELECT' value='3,北仑区'/>\r\n"
              "<name='industry' type='SELECT' value='2,化工原料'/>\r\n"
-             "<name='category' type='SELECT' value='3,化工原料'/>\r\n"}};
+             "<name='category' type='SELECT' value='3,化工原料'/>\r\n"},
+            {LateForm, "晚到表单", base + "/late/spa.html",
+             "<name='company' type='text' value='【公司名称】'/>\r\n"
+             "<name='mail' type='text' value='【电子邮箱】'/>\r\n"
+             "<name='city' type='SELECT' value='2,上海'/>\r\n"},
+            {Redrawn, "重绘", base + "/late/redraw.html",
+             "<name='user' type='text' value='【用户名】'/>\r\n"
+             "<name='company' type='text' value='【公司名称】'/>\r\n"
+             "<name='mail' type='text' value='【电子邮箱】'/>\r\n"
+             "<name='province' type='SELECT' value='2,浙江省'/>\r\n"
+             "<name='agree' type='checkbox' value='checked'/>\r\n"},
+            {TakenBack, "清空", base + "/late/clearing.html",
+             "<name='company' type='text' value='【公司名称】'/>\r\n"
+             "<name='mail' type='text' value='【电子邮箱】'/>\r\n"
+             "<name='phone' type='text' value='123'/>\r\n"}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -279,7 +300,28 @@ private slots:
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    }
+
+    // A form drawn 3.5 s after the load, a form drawn again when a late server check answers,
+    // and a page that keeps taking a value back: the report holds what the page holds at the
+    // end, and the value taken back is "value lost", never "filled".
+    void reportsWhatThePageHoldsAtTheEnd() {
+        const Run run = check({"--site", "14", "--site", "15", "--site", "16", "--json",
+                               "--jobs", "3"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(results(run, 0), QStringList(3, "filled"));
+        QCOMPARE(results(run, 1), QStringList(5, "filled"));
+        QCOMPARE(results(run, 2), (QStringList{"filled", "value lost", "filled"}));
+        const QJsonObject mail = site(run, 2).value("actions").toArray().at(1).toObject();
+        QCOMPARE(mail.value("found").toBool(), true);
+        QCOMPARE(mail.value("ok").toBool(true), false);
+        QCOMPARE(mail.value("intended").toString(), QStringLiteral("info@huada.example"));
+        QCOMPARE(mail.value("value").toString(), QString());
+
+        const Run table = check({"--site", "16"});
+        QCOMPARE(table.exitCode, 1);
+        QVERIFY(table.out.contains("value lost"));
     }
 
     // Lists the page fills after each choice, after its load, and in a new order: each select
@@ -402,7 +444,7 @@ private slots:
             files << m_dir.file(QStringLiteral("part%1.json").arg(k));
             m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
         }
-        QCOMPARE(partSizes, (QList<int>{4, 4, 4})); // twelve sites with scripts
+        QCOMPARE(partSizes, (QList<int>{5, 5, 5})); // fifteen sites with scripts
 
         // Given in any order, as a shell's glob may give them.
         const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
@@ -411,7 +453,7 @@ private slots:
 
         const Run table = check(QStringList{"--merge"} + files);
         QCOMPARE(table.exitCode, whole.exitCode);
-        QVERIFY(table.out.contains("of 12 sites passed"));
+        QVERIFY(table.out.contains("of 15 sites passed"));
 
         // Parts that all pass join into a passing report.
         const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});

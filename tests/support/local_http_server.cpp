@@ -31,6 +31,15 @@ LocalHttpServer::LocalHttpServer(int port) : m_server(std::make_unique<httplib::
             res.status = 503;
             return;
         }
+        if (it->second.delay.count() > 0) {
+            // Waits without the lock, so that other requests are answered meanwhile; the
+            // server's end cuts the wait short.
+            const Route late = it->second;
+            m_released.wait_for(lock, late.delay, [this] { return m_stopping.load(); });
+            res.status = late.status;
+            res.set_content(late.body, late.contentType.c_str());
+            return;
+        }
         const Route& route = it->second;
         res.status = route.status;
         if (!route.location.empty()) {
@@ -129,6 +138,14 @@ void LocalHttpServer::serveSlowly(const QString& path, const QByteArray& body, i
     route.pieceBytes = std::max(1, pieceBytes);
     route.pause = pause;
     route.cutAfter = cutAfter;
+    m_routes[path.toStdString()] = std::move(route);
+}
+
+void LocalHttpServer::serveLate(const QString& path, const QByteArray& body,
+                                std::chrono::milliseconds delay, const QString& contentType) {
+    std::lock_guard lock(m_mutex);
+    Route route{200, body.toStdString(), contentType.toStdString(), false};
+    route.delay = delay;
     m_routes[path.toStdString()] = std::move(route);
 }
 

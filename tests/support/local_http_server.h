@@ -43,6 +43,10 @@ public:
     // dropped after that many bytes, short of the announced length.
     void serveSlowly(const QString& path, const QByteArray& body, int pieceBytes,
                      std::chrono::milliseconds pause, qint64 cutAfter = -1);
+    // Serves `body` for GET `path` only `delay` after the request came, as a server that is
+    // slow to think answers (a registration page's name check, a form's configuration).
+    void serveLate(const QString& path, const QByteArray& body, std::chrono::milliseconds delay,
+                   const QString& contentType = QStringLiteral("application/json"));
     // Takes GET `path` and never answers it, as a stuck server does; the request is held
     // until the server goes. Serving the path afterwards answers later requests.
     void hold(const QString& path);
@@ -69,6 +73,7 @@ private:
         long long cutAfter = -1;
         bool held = false;
         bool endless = false;
+        std::chrono::milliseconds delay{0}; // answered this long after the request
         std::string location{}; // a redirect's target
     };
     std::atomic_bool m_stopping{false};

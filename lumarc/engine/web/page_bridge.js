@@ -15,9 +15,18 @@
     const SECRET = '@LUMARC_SECRET@';
     const HELLO = 'lumarc-hello-' + SECRET;
     const HELLO_PLEASE = 'lumarc-hello-please';
-    // How long a lookup waits for an element that is not there yet, as an implicit wait does.
+    // How long a lookup waits for an element that is not there yet, as an implicit wait does;
+    // while the page is still changing it waits longer, up to the page time-out it is given.
     const IMPLICIT_WAIT_MS = 2000;
     const RETRY_MS = 100;
+    // A page is quiet once no element was added or removed for this long and no request or
+    // script is on its way.
+    const QUIET_MS = 500;
+    // A script the page added that has not loaded after this long is no longer waited for.
+    const SCRIPT_WAIT_MS = 10000;
+    // Raised on the window by the request counter in the page's world (page_requests.js).
+    const REQUEST_START = 'lumarc-request-start';
+    const REQUEST_END = 'lumarc-request-end';
     // How long a frame without a helper instance is given to announce one.
     const HELLO_WAIT_MS = 500;
     const SILENT_FRAME_MS = 5000;
@@ -45,9 +54,6 @@
     // Runs `next` on a value or, once it is there, on a promised one.
     function then(v, next) {
         return isPromise(v) ? v.then(next) : next(v);
-    }
-    function sleep(ms) {
-        return new Promise((resolve) => setTimeout(resolve, ms));
     }
 
     function handleOf(el) {
@@ -285,6 +291,137 @@
     }
     function routed(channel, handle) {
         return handle ? channel.route + '/' + handle : '';
+    }
+
+    // --- how busy the page is -------------------------------------------------------------
+
+    // What says a document is still being built: requests in flight, scripts it added that
+    // have not loaded, its own load not complete, elements added or removed lately. Text that
+    // changes in place (a clock, a counter) is no building.
+    const activity = {requests: 0, lastChange: Date.now()};
+    const loadingScripts = new Map(); // a script element → when it was added
+
+    function noteChange() {
+        activity.lastChange = Date.now();
+    }
+    window.addEventListener(REQUEST_START, () => {
+        ++activity.requests;
+        noteChange();
+    }, true);
+    window.addEventListener(REQUEST_END, () => {
+        activity.requests = Math.max(0, activity.requests - 1);
+        noteChange();
+    }, true);
+
+    function awaitScript(script) {
+        if (loadingScripts.has(script))
+            return;
+        loadingScripts.set(script, Date.now());
+        const loaded = () => {
+            loadingScripts.delete(script);
+            noteChange();
+        };
+        script.addEventListener('load', loaded, {once: true});
+        script.addEventListener('error', loaded, {once: true});
+    }
+
+    new MutationObserver((records) => {
+        for (const r of records) {
+            for (const node of r.removedNodes) {
+                if (node.nodeType === Node.ELEMENT_NODE)
+                    noteChange();
+            }
+            for (const node of r.addedNodes) {
+                if (node.nodeType !== Node.ELEMENT_NODE)
+                    continue;
+                noteChange();
+                if (node.tagName === 'SCRIPT' && node.src)
+                    awaitScript(node);
+            }
+        }
+    }).observe(document, {childList: true, subtree: true});
+
+    function isBusy() {
+        const now = Date.now();
+        for (const [script, since] of loadingScripts) {
+            if (now - since > SCRIPT_WAIT_MS)
+                loadingScripts.delete(script);
+        }
+        return activity.requests > 0 || loadingScripts.size > 0 ||
+            document.readyState !== 'complete' || now - activity.lastChange < QUIET_MS;
+    }
+
+    // Whether a document or any of its frames is still being built, and whether any of them
+    // shows a form field yet. `own`: the document this instance watches; a frame reached
+    // directly whose instance has not announced itself only tells whether it has loaded.
+    function activityOf(doc, own) {
+        const frames = [];
+        let fields = false;
+        walk(doc, (el) => {
+            if (!fields && isFormElement(el) && el.type !== 'hidden' && isVisible(el))
+                fields = true;
+            return false;
+        }, frames);
+        const state = {busy: own ? isBusy() : doc.readyState !== 'complete', fields};
+        return activityOfFrames(frames, 0, state);
+    }
+
+    function activityOfFrames(frames, i, state) {
+        const merge = (a) => {
+            if (a) {
+                state.busy = state.busy || !!a.busy;
+                state.fields = state.fields || !!a.fields;
+            }
+        };
+        for (; i < frames.length; ++i) {
+            const win = frames[i].contentWindow;
+            if (!win)
+                continue;
+            const doc = reachableDocument(frames[i]);
+            const r = doc && !channelByWindow.has(win) ? activityOf(doc, false)
+                : askFrame(win, 'activity', {});
+            if (isPromise(r)) {
+                const next = i + 1;
+                return r.then((a) => {
+                    merge(a);
+                    return activityOfFrames(frames, next, state);
+                });
+            }
+            merge(r);
+        }
+        return state;
+    }
+
+    // --- ending waits --------------------------------------------------------------------------
+
+    // cancel() ends the waits begun before it here and in every frame: a run that was stopped
+    // leaves nothing waiting that would hold up the next calls or change the page later.
+    let waitGeneration = 0;
+    const waitEnders = new Set();
+
+    function endWaits() {
+        ++waitGeneration;
+        for (const end of [...waitEnders])
+            end();
+        for (const channel of channelByRoute.values())
+            ask(channel, 'cancel', {});
+        return null;
+    }
+
+    // Sleeps `ms`, or less once the waits of `generation` were ended.
+    function pause(ms, generation) {
+        return new Promise((resolve) => {
+            const end = () => {
+                waitEnders.delete(end);
+                clearTimeout(timer);
+                resolve();
+            };
+            const timer = setTimeout(end, ms);
+            if (generation !== undefined && generation !== waitGeneration)
+                end();
+            else if (generation !== undefined)
+                waitEnders.add(end);
+        });
     }
 
     // --- reading elements --------------------------------------------------------------------
@@ -730,6 +867,12 @@
         fields(args) {
             return fieldsOf(document, [originOf(window, args.inherited)]);
         },
+        activity() {
+            return activityOf(document, true);
+        },
+        cancel() {
+            return endWaits();
+        },
     };
 
     // --- element operations, reached by handle -----------------------------------------------
@@ -823,6 +966,7 @@
                 return missing();
             return new Promise((resolve) => {
                 let timer = 0;
+                const end = () => finish(el.isConnected ? missing() : null);
                 const observer = new MutationObserver(() => {
                     // A select the page took out of the document is no longer the field.
                     if (!el.isConnected)
@@ -834,11 +978,13 @@
                 function finish(answer) {
                     observer.disconnect();
                     clearTimeout(timer);
+                    waitEnders.delete(end);
                     resolve(answer);
                 }
                 observer.observe(el, {childList: true, subtree: true, characterData: true,
                                       attributes: true});
-                timer = setTimeout(() => finish(el.isConnected ? missing() : null), waitMs);
+                timer = setTimeout(end, waitMs);
+                waitEnders.add(end);
             });
         },
 
@@ -1000,19 +1146,56 @@
         },
 
         // Every match of the query in document order: the page, then its frames. An element
-        // that is not there yet is waited for a little, since many pages add fields late.
+        // that is not there yet is waited for a little, since many pages add fields late, and
+        // while the page is still being built up to query.pageWait: a page that shows no field
+        // at all yet counts as being built until one lookup has waited for it in vain.
         findElement(query) {
             const started = Date.now();
+            const pageWait = query.pageWait | 0;
+            // Only a run's long lookups end with cancel(); the probe's short ones run out.
+            const generation = pageWait > 0 ? waitGeneration : undefined;
+            const longest = Math.max(IMPLICIT_WAIT_MS, pageWait);
             const first = then(documentReady(), () => searchPage(query));
             if (!isPromise(first) && first.found.length)
                 return first;
             return (async () => {
                 let state = await first;
-                while (!state.found.length && Date.now() - started < IMPLICIT_WAIT_MS) {
-                    await sleep(RETRY_MS);
+                while (!state.found.length) {
+                    const waited = Date.now() - started;
+                    if (waited >= longest ||
+                        (generation !== undefined && generation !== waitGeneration))
+                        break;
+                    if (waited >= IMPLICIT_WAIT_MS) {
+                        const page = await activityOf(document, true);
+                        if (!page.busy && (page.fields || emptyPageWaited))
+                            break;
+                    }
+                    await pause(RETRY_MS, generation);
                     state = await searchPage(query);
                 }
+                if (!state.found.length && Date.now() - started > IMPLICIT_WAIT_MS + RETRY_MS)
+                    emptyPageWaited = true;
                 return state;
+            })();
+        },
+
+        // Watches the page for at least minMs, then until it and its frames are quiet, up to
+        // maxMs in all. Answers whether it became quiet.
+        watchPage(minMs, maxMs) {
+            const started = Date.now();
+            const generation = waitGeneration;
+            return (async () => {
+                await pause(Math.max(0, minMs | 0), generation);
+                for (;;) {
+                    if (generation !== waitGeneration)
+                        return false;
+                    const page = await activityOf(document, true);
+                    if (!page.busy)
+                        return true;
+                    if (Date.now() - started >= (maxMs | 0))
+                        return false;
+                    await pause(RETRY_MS, generation);
+                }
             })();
         },
 
@@ -1022,6 +1205,10 @@
             return then(documentReady(), () => fieldsOf(document, []));
         },
     };
+
+    // Set once a lookup waited past the short wait and found nothing: a page that shows no
+    // field is then taken to be as it stays.
+    let emptyPageWaited = false;
 
     // Answers of operations that had to wait, until taken.
     let pendingCounter = 0;
@@ -1070,7 +1257,7 @@
     }
 
     Object.defineProperty(globalThis, 'lumarcBridge', {
-        value: Object.freeze({call, take, drop}),
+        value: Object.freeze({call, take, drop, cancel: endWaits}),
         writable: false,
         configurable: false,
     });

@@ -12,6 +12,8 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 // Static libraries need their resources pulled in by name, outside any namespace.
 static void initPageBridgeResource() {
     Q_INIT_RESOURCE(page_bridge);
@@ -21,6 +23,15 @@ namespace platform {
 namespace {
 
 const QString kScriptName = QStringLiteral("lumarc-page-bridge");
+const QString kCounterName = QStringLiteral("lumarc-page-requests");
+
+QString resourceText(const QString& path) {
+    initPageBridgeResource();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("%s is missing from the resources", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
 
 QString jsonText(const QJsonArray& args) {
     return QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
@@ -56,6 +67,17 @@ EnginePageBridge::EnginePageBridge(QWebEngineView* view, QObject* parent)
         script.setRunsOnSubFrames(true);
         scripts.insert(script);
     }
+    // The helper cannot see the page's requests from its own world; this counter, in the
+    // page's world of every frame, tells it when one starts and ends.
+    if (scripts.find(kCounterName).isEmpty()) {
+        QWebEngineScript counter;
+        counter.setName(kCounterName);
+        counter.setSourceCode(requestCounterSource());
+        counter.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        counter.setWorldId(QWebEngineScript::MainWorld);
+        counter.setRunsOnSubFrames(true);
+        scripts.insert(counter);
+    }
     // A page that is already shown gets the helper in its top frame now; it installs itself
     // only once. Its frames get theirs when they load again.
     page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
@@ -65,17 +87,19 @@ EnginePageBridge::~EnginePageBridge() = default;
 
 QString EnginePageBridge::helperSource() {
     static const QString source = [] {
-        initPageBridgeResource();
-        QFile file(QStringLiteral(":/platform/page_bridge.js"));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("the page bridge's helper is missing from the resources");
         // The instances in a page's frames recognise each other by this text; the page never
         // sees it.
         QString secret;
         for (int i = 0; i < 4; ++i)
             secret += QString::number(QRandomGenerator::system()->generate(), 36);
-        return QString::fromUtf8(file.readAll()).replace(QStringLiteral("@LUMARC_SECRET@"), secret);
+        return resourceText(QStringLiteral(":/platform/page_bridge.js"))
+            .replace(QStringLiteral("@LUMARC_SECRET@"), secret);
     }();
+    return source;
+}
+
+QString EnginePageBridge::requestCounterSource() {
+    static const QString source = resourceText(QStringLiteral(":/platform/page_requests.js"));
     return source;
 }
 
@@ -84,7 +108,9 @@ void EnginePageBridge::call(const char* operation, const QJsonArray& args,
     const quint64 id = m_nextId++;
     Call c;
     c.id = id;
-    c.deadline = QDeadlineTimer(qint64(m_answerTimeoutMs) + qMax(0, waitMs));
+    c.deadline = QDeadlineTimer(m_answerTimeoutMs);
+    c.timeoutMs = m_answerTimeoutMs;
+    c.waitMs = qMax(0, waitMs);
     c.age.start();
     c.done = std::move(done);
     m_calls.push_back(std::move(c));
@@ -124,6 +150,10 @@ void EnginePageBridge::received(quint64 id, const QVariant& value) {
         return;
     }
     c->pendingId = a.pendingId;
+    // The page answered: a whole time-out from now, within what the helper's wait allows.
+    const qint64 allowance = qint64(c->timeoutMs) + c->waitMs - c->age.elapsed();
+    c->deadline = QDeadlineTimer(std::clamp<qint64>(allowance, 0, c->timeoutMs));
+    armTimeout();
     armPoll();
 }
 
@@ -245,12 +275,16 @@ void EnginePageBridge::findElement(const ElementQuery& query,
         {QStringLiteral("index"), query.index},
         {QStringLiteral("indexSkipsKeyName"), query.indexSkipsKeyName},
         {QStringLiteral("byNameThenId"), query.byNameThenId},
+        {QStringLiteral("pageWait"), qMax(0, query.pageWaitMs)},
     };
-    call("findElement", {q}, [done = std::move(done)](const QVariant& v, bool answered) {
-        ElementSearch search = bridge_answers::elementSearchOf(v);
-        search.answered = answered;
-        done(search);
-    });
+    call(
+        "findElement", {q},
+        [done = std::move(done)](const QVariant& v, bool answered) {
+            ElementSearch search = bridge_answers::elementSearchOf(v);
+            search.answered = answered;
+            done(search);
+        },
+        qMax(0, query.pageWaitMs));
 }
 
 void EnginePageBridge::setValue(const QString& handle, const QString& value,
@@ -267,6 +301,21 @@ void EnginePageBridge::selectOption(const QString& handle, const OptionChoice& c
 
 void EnginePageBridge::readValue(const QString& handle, std::function<void(ElementValue)> done) {
     elementCall("readValue", {handle}, std::move(done));
+}
+
+void EnginePageBridge::watchPage(int minMs, int maxMs, std::function<void(bool)> done) {
+    const int longest = qMax(qMax(0, minMs), maxMs);
+    call(
+        "watchPage", {qMax(0, minMs), longest},
+        [done = std::move(done)](const QVariant&, bool answered) { done(answered); }, longest);
+}
+
+void EnginePageBridge::endWaits() {
+    // Not a call of its own: it must not queue behind the waits it ends.
+    if (m_view)
+        m_view->page()->runJavaScript(
+            QStringLiteral("typeof lumarcBridge === 'object' ? lumarcBridge.cancel() : null"),
+            QWebEngineScript::ApplicationWorld);
 }
 
 void EnginePageBridge::describeFields(std::function<void(QList<FormField>)> done) {

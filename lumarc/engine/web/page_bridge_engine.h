@@ -22,7 +22,8 @@ namespace platform {
 // or an element that is not there yet) is taken up again by short polls until its answer is
 // there. Answers reach their callbacks in call order; a call that the page leaves unanswered
 // within the time-out (a busy, hung or crashed page) is answered "not answered", and its late
-// answer is dropped.
+// answer is dropped. While the helper waits, every poll it answers shows the page alive: the
+// time-out then runs from the last of them, up to the time-out plus the helper's own wait.
 class EnginePageBridge : public QObject, public PageBridge {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
 
     // The helper's source as compiled in.
     static QString helperSource();
+    // The request counter that runs in the page's own world, as compiled in.
+    static QString requestCounterSource();
 
     // How long a call waits for the page's answer; for calls made from now on.
     void setAnswerTimeout(int ms) { m_answerTimeoutMs = qMax(1, ms); }
@@ -47,6 +50,8 @@ public:
     void selectOption(const QString& handle, const OptionChoice& choice,
                       std::function<void(ElementValue)> done) override;
     void readValue(const QString& handle, std::function<void(ElementValue)> done) override;
+    void watchPage(int minMs, int maxMs, std::function<void(bool answered)> done) override;
+    void endWaits() override;
     void describeFields(std::function<void(QList<FormField>)> done) override;
 
     // Calls sent and not yet answered.
@@ -57,6 +62,8 @@ private:
         quint64 id = 0;
         QDeadlineTimer deadline;
         QElapsedTimer age;
+        int timeoutMs = 0; // the answer time-out when it was sent
+        int waitMs = 0;    // how long the helper may wait before it answers
         bool answered = false;
         bool timedOut = false;
         QString pendingId; // the helper's id of an answer still to be taken

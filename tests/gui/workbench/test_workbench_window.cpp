@@ -503,11 +503,11 @@ private slots:
              QStringLiteral("<name='nope' type='text' value='x'/>"),
              QStringLiteral("<name='co' type='text' value='O'Brien'/>")});
         // The select's option never comes; it is waited for a second here.
-        m_window->playback().setOptionWait(1000);
+        m_window->playback().setPageWait(1000);
         QSignalSpy done(&m_window->playback(), &Playback::finished);
         click(u"执行动作_按钮");
         QVERIFY(done.wait(15000));
-        m_window->playback().setOptionWait(Playback::kDefaultOptionWaitMs);
+        m_window->playback().setPageWait(Playback::kDefaultPageWaitMs);
         QCOMPARE(status(), QStringLiteral("填表完成：1 项已填，1 项未找到，1 项值不符，"
                                           "1 项无法读取，1 项选项缺失"));
         QCOMPARE(m_window->actionRows().cursor(), 1);
