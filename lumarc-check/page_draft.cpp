@@ -24,13 +24,7 @@ PageDraft::PageDraft(QUrl url, int timeoutSeconds, profile::CompanyProfile profi
             finish(false, QStringLiteral("the page could not be loaded"), {});
             return;
         }
-        m_bridge->describeFields([this](QList<platform::FormField> fields) {
-            // Frames of another site are not drafted: nobody allowed them here.
-            finish(true, {},
-                   workbench::draftForm(workbench::fieldsWithinReach(
-                                            fields, workbench::originOf(m_view->url().toString()), {}),
-                                        m_profile));
-        });
+        describe(-1, 0);
     });
     m_loadTimeout.setSingleShot(true);
     connect(&m_loadTimeout, &QTimer::timeout, this, [this] {
@@ -53,6 +47,23 @@ void PageDraft::start() {
     m_view->show();
     m_loadTimeout.start(m_timeoutSeconds * 1000);
     m_view->load(m_url);
+}
+
+void PageDraft::describe(qsizetype previousCount, int round) {
+    m_bridge->describeFields([this, previousCount, round](QList<platform::FormField> fields) {
+        // Many pages build their forms by script after the load: the draft waits until the
+        // fields stop changing, as they have when a user presses 自动识别.
+        if (fields.size() != previousCount && round < kSettleRounds) {
+            QTimer::singleShot(kSettleMs, this,
+                               [this, count = fields.size(), round] { describe(count, round + 1); });
+            return;
+        }
+        // Frames of another site are not drafted: nobody allowed them here.
+        finish(true, {},
+               workbench::draftForm(workbench::fieldsWithinReach(
+                                        fields, workbench::originOf(m_view->url().toString()), {}),
+                                    m_profile));
+    });
 }
 
 void PageDraft::finish(bool loaded, const QString& error, const workbench::FormDraft& draft) {

@@ -22,64 +22,127 @@ constexpr char16_t kSurnameWords[] =
 
 const QList<FieldRule>& fieldRules() {
     static const QList<FieldRule> rules{
-        {QStringLiteral("密码提示答案"),
+        {QStringLiteral("密码提示答案"), QStringLiteral("密码提示答案"),
          anyCase(u"提示答案|问题答案|密保答案|答案|security.?answer|secret.?answer|"
                  u"(?<![a-z])answer(?![a-z])")},
-        {QStringLiteral("密码提示问题"),
+        {QStringLiteral("密码提示问题"), QStringLiteral("密码提示问题"),
          anyCase(u"提示问题|密码问题|安全问题|密保问题|security.?question|secret.?question|"
                  u"password.?question|password.?hint|hint.?question|(?<![a-z])question(?![a-z])")},
-        {QStringLiteral("电子邮箱"),
+        {QStringLiteral("电子邮箱"), QStringLiteral("电子邮箱"),
          anyCase(u"邮箱|电子邮件|e-?mail|(?<![a-z])mail(?![a-z])|courriel|correo|"
                  u"adres e-?mail")},
-        {QStringLiteral("密码"),
+        {QStringLiteral("密码"), QStringLiteral("密码"),
          anyCase(u"密码|口令|password|passwd|passwort|mot de passe|contrase|has[lł]o|"
                  u"(?<![a-z])pass(?![a-z])|(?<![a-z])pwd(?![a-z])")},
-        {QStringLiteral("公司网址"),
+        {QStringLiteral("公司网址"), QStringLiteral("公司网址"),
          anyCase(u"网址|公司网站|主页|website|homepage|home.?page|web.?site|"
                  u"(?<![a-z])url(?![a-z])|site web|strona www")},
-        {QStringLiteral("邮政编码"),
+        {QStringLiteral("邮政编码"), QStringLiteral("邮政编码"),
          anyCase(u"邮编|邮政编码|(?<![a-z])zip|post.?code|postal(?! ?address)|(?<![a-z])plz(?![a-z])|"
                  u"code postal|kod pocztowy|c[oó]digo postal")},
-        {QStringLiteral("公司地址"),
+        // One box for the whole number: it takes the area code too, never the area code alone.
+        {QStringLiteral("电话号码"), QStringLiteral("电话号码"), wholeNumberPattern()},
+        {{}, QStringLiteral("国家区号"),
+         anyCase(u"^(?!.*(area|number|号码)).*(country.?(calling.?)?code|calling.?code|"
+                 u"dial(l?ing)?.?code|country.?prefix|(?<![a-z])idd(?![a-z])|国家区号|国际区号)")},
+        {QStringLiteral("公司地址"), QStringLiteral("英文公司地址"),
          anyCase(u"地址|address|street|(?<![a-z])voie(?![a-z])|stra(ss|ß)e|adresse|direcci[oó]n|(?<![a-z])adres|"
                  u"(?<![a-z])ulica")},
-        {QStringLiteral("公司简介"),
-         anyCase(u"简介|介绍|description|(?<![a-z])about (us|the company)")},
-        {QStringLiteral("主营产品"), anyCase(u"主营|主要产品|经营范围|products|main.?business")},
-        {QStringLiteral("手机号码"),
+        {QStringLiteral("公司简介"), QStringLiteral("英文公司简介"),
+         anyCase(u"简介|介绍|description|introduc|company.?(profile|overview)|"
+                 u"(?<![a-z])about (us|the company|your (company|business))")},
+        {QStringLiteral("主营产品"), QStringLiteral("英文主营产品"),
+         anyCase(u"主营|主要产品|经营范围|products|main.?business|what (do )?you (sell|make)")},
+        {QStringLiteral("手机号码"), QStringLiteral("手机号码"),
          anyCase(u"手机|移动电话|mobile|portable|(?<![a-z])cell|handy|(?<![a-z])gsm(?![a-z])|"
                  u"kom[oó]rk")},
-        {QStringLiteral("区号"), anyCase(u"区号|area.?code")},
-        {QStringLiteral("分机号吗"), anyCase(u"分机|extension|(?<![a-z])ext(?![a-z])")},
-        {QStringLiteral("电话号码"),
+        {QStringLiteral("区号"), QStringLiteral("区号"), anyCase(u"区号|area.?code")},
+        {QStringLiteral("分机号吗"), QStringLiteral("分机号吗"),
+         anyCase(u"分机|extension|(?<![a-z])ext(?![a-z])")},
+        {QStringLiteral("电话号码"), QStringLiteral("电话号码"),
          anyCase(u"电话|座机|phone|(?<![a-z])tel(?![a-z])|telephone|telefon|t[eé]l[eé]phone|"
                  u"tel[eé]fono")},
-        {QStringLiteral("公司名称"),
+        // The number box of a telephone group whose parts carry their own names.
+        {QStringLiteral("电话号码"), QStringLiteral("电话号码"),
+         anyCase(u"^\\W*(number|no\\.?|号码)\\W*$")},
+        {{}, QStringLiteral("城市"), anyCase(u"(?<![a-z])(city|town)(?![a-z])")},
+        {{}, QStringLiteral("国家"), anyCase(u"(?<![a-z])country(?![a-z])")},
+        {{}, QStringLiteral("省份"),
+         anyCase(u"(?<![a-z])(state|province|region|county)(?![a-z])")},
+        {{}, QStringLiteral("英文名"),
+         anyCase(u"first.?name(?! and last)|given.?name|fore.?name")},
+        {{}, QStringLiteral("英文姓"), anyCase(kSurnameWords)},
+        {QStringLiteral("公司名称"), QStringLiteral("英文公司名称"),
          anyCase(u"公司名称|公司全称|企业名称|单位名称|公司名|company|organi[sz]ation|"
                  u"business.?name|agency.?name|raison sociale|soci[eé]t[eé]|empresa|(?<![a-z])firm[ay]|entreprise|firmenname")},
-        {QStringLiteral("用户名"),
-         anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|"
+        {QStringLiteral("用户名"), QStringLiteral("用户名"),
+         anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|member.?(id|name)|"
                  u"(?<![a-z])user(?![a-z])|user.?id|nick.?name|昵称|pseudo|"
                  u"benutzername|nazwa u[zż]ytkownika")},
-        {QStringLiteral("真实姓名"),
+        {QStringLiteral("真实姓名"), QStringLiteral("英文真实姓名"),
          anyCase(u"真实姓名|联系人|姓名|contact.?(person|name)|full.?name|your name|real.?name|"
                  u"^name[\\s:：*]*$|imi[eę] i nazwisko|first name and last name")},
     };
     return rules;
 }
 
-const QRegularExpression& ignoredFieldPattern() {
+const QRegularExpression& ignoredFieldPattern(bool english) {
+    // Kept out everywhere.
+    static const QString always = QString::fromUtf16(
+        u"验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|"
+        u"search|birth|生日|出生|(?<![a-z])fax|传真|coupon|promo|"
+        u"referr|推荐人|邀请码|(address|adresse|adres)\\s*(line\\s*)?[23]|street.?number|"
+        u"house.?number|num[eé]ro de voie|suffix|credit|card|gift|corporate");
+    // Asked by the English profile alone.
+    static const QString notEnglish = QString::fromUtf16(kSurnameWords) +
+        QString::fromUtf16(
+            u"|first.?name(?! and last)|given.?name|(?<![a-z])city(?![a-z])|country|province");
+    // The same parts in other languages, which the profile answers in neither.
+    static const QString otherLanguages = QString::fromUtf16(
+        u"vorname|pr[eé]nom|imi[eę]\\W*$|城市|国家|省份|ville|ciudad|miasto|stadt|"
+        u"(?<![a-z])ort(?![a-z])");
     static const QRegularExpression ignored =
-        anyCase(QString::fromUtf16(kSurnameWords) +
-                QString::fromUtf16(
-                    u"|验证码|校验码|captcha|verification.?code|verify.?code|security.?code|搜索|"
-                    u"search|first.?name(?! and last)|given.?name|vorname|"
-                    u"pr[eé]nom|imi[eę]\\W*$|birth|生日|出生|(?<![a-z])fax|传真|"
-                u"(?<![a-z])city(?![a-z])|城市|country|国家|province|省份|coupon|promo|"
-                u"referr|推荐人|邀请码|(address|adresse|adres)\\s*(line\\s*)?[23]|street.?number|"
-                u"house.?number|num[eé]ro de voie|suffix|credit|card|gift|corporate|ville|ciudad|miasto|stadt|(?<![a-"
-                u"z])ort(?![a-z])"));
-    return ignored;
+        anyCase(always + QLatin1Char('|') + notEnglish + QLatin1Char('|') + otherLanguages);
+    static const QRegularExpression ignoredInEnglish =
+        anyCase(always + QLatin1Char('|') + otherLanguages);
+    return english ? ignoredInEnglish : ignored;
+}
+
+const QRegularExpression& countryCodeBoxPattern() {
+    static const QRegularExpression box =
+        anyCase(u"country|(?<![a-z])(cc|idd|intl|international)(?![a-z])|国家|国际|^\\W*\\+\\W*$|"
+                u"^\\W*\\+?\\s*86\\W*$");
+    return box;
+}
+
+const QRegularExpression& wholeNumberPattern() {
+    static const QRegularExpression whole = anyCase(
+        u"(incl\\w*|with|含|带|包括|加)\\W*(the\\s+|your\\s+)?(country\\s*(and|&|/|,)?\\s*)?"
+        u"(area.?code|country.?code|区号)|"
+        u"(area.?code|区号)\\s*(\\+|-|/|&|and|,|和|及)\\s*(the\\s+)?(phone|tel|number|电话|号码)|"
+        u"(phone|tel|number|电话|号码)\\s*(\\+|-|/|&|and|,)\\s*area.?code");
+    return whole;
+}
+
+const QRegularExpression& englishWordPattern() {
+    static const QRegularExpression words =
+        anyCase(u"(?<![a-z])(the|your|you|and|of|name|first|last|e-?mail|password|confirm|"
+                u"company|business|address|phone|telephone|number|city|state|country|zip|"
+                u"code|register|registration|account|create|submit|required|please|enter|"
+                u"street|mobile|website|contact|person|job|title|products?|sign up|"
+                u"next|step|information|details|buyer|supplier)(?![a-z])");
+    return words;
+}
+
+const QRegularExpression& otherLanguageWordPattern() {
+    static const QRegularExpression words =
+        anyCase(u"(?<![a-z])(nom|pr[eé]nom|adresse|soci[eé]t[eé]|mot de passe|ville|pays|votre|"
+                u"vous|et|le|la|les|des|du|correo|contrase[nñ]a|nombre|apellidos?|empresa|"
+                u"tel[eé]fono|direcci[oó]n|ciudad|su|el|los|y|passwort|stra(ss|ß)e|firma|"
+                u"telefon|ihre?|und|der|die|das|has[lł]o|ulica|miasto|indirizzo|cognome|citt[aà]|"
+                u"il|di|senha|endere[cç]o|cidade|telefone|seu|sua|para|naam|wachtwoord|"
+                u"adres|het|een)(?![a-z])");
+    return words;
 }
 
 const QRegularExpression& surnamePattern() {
@@ -142,20 +205,41 @@ const QRegularExpression& subscriptionPattern() {
 
 const QList<ChoiceRule>& choiceRules() {
     static const QList<ChoiceRule> rules{
-        {{}, anyCase(u"出生|生日|籍贯|国籍|民族|birth|nationality|citizenship"), OptionMatch::Equal},
-        {QStringLiteral("密码提示问题"),
+        {{}, {}, anyCase(u"出生|生日|籍贯|国籍|民族|birth|nationality|citizenship"), OptionMatch::Equal},
+        {QStringLiteral("密码提示问题"), QStringLiteral("密码提示问题"),
          anyCase(u"提示问题|密码问题|安全问题|密保问题|question|password.?hint"),
          OptionMatch::Equal},
-        {QStringLiteral("主营产品"),
+        {{}, QStringLiteral("国家区号"),
+         anyCase(u"country.?(calling.?)?code|calling.?code|dial(l?ing)?.?code|phone.?code|"
+                 u"(?<![a-z])idd(?![a-z])|国家区号|国际区号"),
+         OptionMatch::DialCode},
+        {QStringLiteral("主营产品"), QStringLiteral("英文主营产品"),
          anyCase(u"行业|产业|经营范围|主营|产品类别|产品分类|类目|industry|sector|"
                  u"business.?(type|category|area)|product.?categor"),
          OptionMatch::SharedWord},
-        {QStringLiteral("公司地址"),
-         anyCase(u"省|地区|所在地|区域|城市|地址|国家|(?<![a-z])(country|province|region|state|"
-                 u"city|location|address)(?![a-z])"),
+        {QStringLiteral("公司地址"), QStringLiteral("国家"),
+         anyCase(u"国家|(?<![a-z])country(?![a-z])"), OptionMatch::InValue},
+        {QStringLiteral("公司地址"), QStringLiteral("省份"),
+         anyCase(u"省|地区|(?<![a-z])(province|region|state|county)(?![a-z])"),
+         OptionMatch::InValue},
+        {QStringLiteral("公司地址"), QStringLiteral("城市"),
+         anyCase(u"城市|(?<![a-z])(city|town)(?![a-z])"), OptionMatch::InValue},
+        {QStringLiteral("公司地址"), QStringLiteral("英文公司地址"),
+         anyCase(u"所在地|区域|地址|(?<![a-z])(location|address)(?![a-z])"),
          OptionMatch::InValue},
     };
     return rules;
+}
+
+const QList<FixedChoice>& fixedChoices() {
+    // An exporter registers to sell.
+    static const QList<FixedChoice> choices{
+        {QStringLiteral("供应商"),
+         anyCase(u"buyer|purchaser|importer|(?<![a-z])buy(ing)?(?![a-z])|买家|采购商|买方|求购"),
+         anyCase(u"^\\W*(i am an? |i'm an? |as an? )?(supplier|seller|manufacturer|exporter|"
+                 u"vendor|sell(ing)?|供应商|卖家|卖方|供货商|生产商)")},
+    };
+    return choices;
 }
 
 } // namespace workbench

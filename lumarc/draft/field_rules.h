@@ -9,16 +9,33 @@ namespace workbench {
 // Which profile field a form field is for, recognised from the words around it. One row per
 // profile field, tried in table order (the more specific fields first, so that "email
 // address" is an e-mail and not an address); a user extends a row by adding an alternative.
+// A form in English takes the English texts: the row's `english` field. An empty field leaves
+// the form field out on pages of that kind (a first name has no Chinese profile field).
 struct FieldRule {
     QString field;              // the profile field's placeholder name, as in 【公司名称】
+    QString english;            // the field on a page in English, as in 【英文公司名称】
     QRegularExpression pattern; // alternatives in Chinese and other languages, any case
 };
 
 const QList<FieldRule>& fieldRules();
 
-// Words that mark a field none of the profile's: a captcha, a search box, a first or last
-// name, a birth date, a city. A field whose deciding text matches is left out.
-const QRegularExpression& ignoredFieldPattern();
+// Words that mark a field none of the profile's: a captcha, a search box, a birth date, a fax;
+// on pages not in English also a first or last name, a city, a province or a country. A field
+// whose deciding text matches is left out.
+const QRegularExpression& ignoredFieldPattern(bool english);
+
+// What says that the first box of a telephone group takes the country calling code: its
+// placeholder, name or id ("Country", "cc", "+86"), or a "+" right before it.
+const QRegularExpression& countryCodeBoxPattern();
+
+// A telephone field's text that asks for the whole number with its area code: "Phone (incl.
+// area code)", "区号-电话号码".
+const QRegularExpression& wholeNumberPattern();
+
+// A page's language from its text, when the page does not say it: words that English forms
+// use, and words of other languages written in Latin letters.
+const QRegularExpression& englishWordPattern();
+const QRegularExpression& otherLanguageWordPattern();
 
 // Words of a family-name box, one of the ignored ones: a name box beside it asks for the given
 // name alone ("Nombre" before "Apellidos").
@@ -53,16 +70,30 @@ enum class OptionMatch {
     SharedWord, // an option's word occurs in the value or a word of the value in the option: an
                 // industry and the main products
     Equal,      // the option's text is the value: a password question
+    DialCode,   // the option holds the value as a whole number: 86 in "China (+86)"
 };
 
-// Which profile value a select or radio group chooses from, recognised from its label. A row
-// without a field marks a choice that none of the profile's values answers (a birth place).
+// Which profile value a select or radio group chooses from, recognised from its label, with
+// its field on a page in English. A row without a field marks a choice that none of the
+// profile's values answers (a birth place).
 struct ChoiceRule {
     QString field;
+    QString english;
     QRegularExpression pattern;
     OptionMatch match;
 };
 
 const QList<ChoiceRule>& choiceRules();
+
+// A choice the profile answers the same way on every site, recognised from its options: one
+// option offers the other side (a buyer), one is the answer (a supplier). `field` names the
+// choice in the draft.
+struct FixedChoice {
+    QString field;
+    QRegularExpression offered;
+    QRegularExpression answer;
+};
+
+const QList<FixedChoice>& fixedChoices();
 
 } // namespace workbench

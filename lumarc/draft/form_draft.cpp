@@ -62,28 +62,66 @@ QList<std::pair<QString, QString>> groupSourcesOf(const FormField& first) {
             {QStringLiteral("name"), attributeWords(first.name)}};
 }
 
-// What the first telling text binds; nothing when it marks a field to leave out.
-std::optional<Binding> bind(const FormField& f) {
+// What the first telling text binds; nothing when it marks a field to leave out. A page in
+// English takes the English fields.
+std::optional<Binding> bind(const FormField& f, bool english) {
     for (const auto& [source, raw] : sourcesOf(f)) {
         const QString text = raw.simplified();
         // A paragraph beside a field is no label of it.
         if (!hasWords(text) || text.size() > kLongestLabel)
             continue;
-        if (ignoredFieldPattern().match(text).hasMatch())
+        if (ignoredFieldPattern(english).match(text).hasMatch())
             return Binding{{}, source, text};
         for (const FieldRule& rule : fieldRules()) {
             if (rule.pattern.match(text).hasMatch())
-                return Binding{rule.field, source, text};
+                return Binding{english ? rule.english : rule.field, source, text};
         }
     }
     return std::nullopt;
 }
 
 // Whether a field asks for a family name by its deciding text.
-bool asksSurname(const FormField& f) {
-    const auto binding = bind(f);
-    return binding && binding->field.isEmpty() &&
+bool asksSurname(const FormField& f, bool english) {
+    const auto binding = bind(f, english);
+    return binding && (binding->field.isEmpty() || binding->field == QStringLiteral("英文姓")) &&
            surnamePattern().match(binding->evidence).hasMatch();
+}
+
+// Whether a form's page is in English: as its document says, else as its texts read (Latin
+// letters only, more English words than words of other languages).
+bool inEnglish(const QList<const FormField*>& fields) {
+    for (const FormField* f : fields) {
+        if (!f->language.isEmpty())
+            return f->language.startsWith(QLatin1String("en"), Qt::CaseInsensitive);
+    }
+    QStringList texts;
+    for (const FormField* f : fields) {
+        texts << f->label << f->ariaLabel << f->placeholder << f->title << f->cellBefore
+              << f->before << f->after;
+    }
+    if (!fields.isEmpty())
+        texts << fields.first()->form.heading << fields.first()->form.buttons;
+    const QString all = texts.join(QLatin1Char(' '));
+    int latin = 0;
+    int other = 0;
+    for (const QChar c : all) {
+        if (!c.isLetter())
+            continue;
+        if (c.script() == QChar::Script_Latin)
+            ++latin;
+        else
+            ++other;
+    }
+    if (other > latin / 20)
+        return false;
+    const auto count = [&all](const QRegularExpression& pattern) {
+        int n = 0;
+        for (auto it = pattern.globalMatch(all); it.hasNext(); it.next())
+            ++n;
+        return n;
+    };
+    const int englishWords = count(englishWordPattern());
+    return englishWords >= 2 && englishWords > count(otherLanguageWordPattern());
 }
 
 // Names (read as words) of boxes that each take a part of one value: "zip Code Left" and
@@ -107,25 +145,26 @@ bool isTextArea(const FormField& f) {
 
 // Long texts belong in a text area, short ones in a line; anything else is a misreading.
 bool fitsElement(const FormField& f, const QString& field) {
-    static const QStringList longFields{QStringLiteral("公司简介"), QStringLiteral("主营产品"),
-                                        QStringLiteral("公司地址")};
+    static const QStringList longFields{
+        QStringLiteral("公司简介"),     QStringLiteral("主营产品"),     QStringLiteral("公司地址"),
+        QStringLiteral("英文公司简介"), QStringLiteral("英文主营产品"), QStringLiteral("英文公司地址")};
     return !isTextArea(f) || longFields.contains(field);
 }
 
 // The profile field a text, password or text area field takes.
-std::optional<Binding> bindText(const FormField& f, const QString& kind) {
+std::optional<Binding> bindText(const FormField& f, const QString& kind, bool english) {
     std::optional<Binding> binding;
     if (kind == kTypePassword) {
         // A password box takes the password whatever its label says, unless it asks for the
         // answer to the hint question.
-        binding = bind(f);
+        binding = bind(f, english);
         if (binding && binding->field.isEmpty())
             return std::nullopt;
         if (!binding || binding->field != QStringLiteral("密码提示答案"))
             binding = Binding{QStringLiteral("密码"), QStringLiteral("type"),
                               QStringLiteral("password")};
     } else {
-        binding = bind(f);
+        binding = bind(f, english);
         if (!binding && f.type.compare(QLatin1String("email"), Qt::CaseInsensitive) == 0)
             binding = Binding{QStringLiteral("电子邮箱"), QStringLiteral("type"),
                               QStringLiteral("email")};
@@ -146,7 +185,22 @@ struct Choice {
 // The option that the profile chooses, by the first text of `sources` that a choice rule
 // recognises; with none, an option that is exactly one of the profile's values.
 std::optional<Choice> choose(const QList<std::pair<QString, QString>>& sources,
-                             const QStringList& options, const profile::CompanyProfile& profile) {
+                             const QStringList& options, const profile::CompanyProfile& profile,
+                             bool english) {
+    for (const FixedChoice& fixed : fixedChoices()) {
+        const auto matching = [&options](const QRegularExpression& pattern) {
+            QList<int> found;
+            for (int i = 0; i < options.size(); ++i) {
+                if (!options.at(i).isEmpty() && pattern.match(options.at(i).simplified()).hasMatch())
+                    found << i;
+            }
+            return found;
+        };
+        const QList<int> answers = matching(fixed.answer);
+        if (answers.size() == 1 && !matching(fixed.offered).isEmpty())
+            return Choice{{fixed.field, QStringLiteral("option"), options.at(answers.first())},
+                          {answers.first(), options.at(answers.first())}};
+    }
     for (const auto& [source, raw] : sources) {
         const QString text = raw.simplified();
         if (text.isEmpty())
@@ -154,13 +208,14 @@ std::optional<Choice> choose(const QList<std::pair<QString, QString>>& sources,
         for (const ChoiceRule& rule : choiceRules()) {
             if (!rule.pattern.match(text).hasMatch())
                 continue;
-            if (rule.field.isEmpty())
+            const QString field = english ? rule.english : rule.field;
+            if (field.isEmpty())
                 return std::nullopt;
             const auto option =
-                matchOption(options, profile::fieldValue(profile, rule.field), rule.match);
+                matchOption(options, profile::fieldValue(profile, field), rule.match);
             if (!option)
                 return std::nullopt;
-            return Choice{{rule.field, source, text}, *option};
+            return Choice{{field, source, text}, *option};
         }
     }
     std::optional<Choice> found;
@@ -232,10 +287,17 @@ public:
         m_lines.clear();
         m_fieldIndex.clear();
         m_unrecordable = 0;
+        QList<const FormField*> members;
+        for (const FormField& f : m_all) {
+            if (f.form.key == formKey)
+                members << &f;
+        }
+        m_english = inEnglish(members);
         QSet<QString> radioGroups;
         for (int i = 0; i < m_all.size(); ++i) {
             const FormField& f = m_all.at(i);
-            if (f.form.key != formKey)
+            // A trap for robots stays empty; a wizard's later step is filled like the first.
+            if (f.form.key != formKey || (f.hidden && !f.laterStep))
                 continue;
             const QString kind = elementKind(f.tagName, f.type);
             if (kind == kTypeText || kind == kTypePassword || kind == kTypeTextarea)
@@ -248,6 +310,7 @@ public:
             }
         }
         shareOutLabels();
+        completeTelephones();
         if (unrecordable)
             *unrecordable = m_unrecordable;
         return m_lines;
@@ -269,19 +332,25 @@ private:
 
     void draftText(int index, const QString& kind) {
         const FormField& f = m_all.at(index);
-        const auto binding = bindText(f, kind);
-        if (!binding)
+        auto binding = bindText(f, kind, m_english);
+        if (!binding || faxPart(index, *binding))
             return;
-        // A name box beside a family-name box takes the given name, which the profile lacks.
-        if (binding->field == QStringLiteral("真实姓名") && besideSurname(index))
-            return;
+        // A name box beside a family-name box takes the given name, which only the English
+        // profile has.
+        if ((binding->field == QStringLiteral("真实姓名") ||
+             binding->field == QStringLiteral("英文真实姓名")) &&
+            besideSurname(index)) {
+            if (!m_english)
+                return;
+            binding->field = QStringLiteral("英文名");
+        }
         add(index, recordedName(index, m_all), kind, QStringLiteral("【%1】").arg(binding->field),
             *binding, binding->evidence);
     }
 
     void draftSelect(int index) {
         const FormField& f = m_all.at(index);
-        const auto choice = choose(sourcesOf(f), f.options, m_profile);
+        const auto choice = choose(sourcesOf(f), f.options, m_profile, m_english);
         if (!choice)
             return;
         add(index, recordedName(index, m_all), kTypeSelect,
@@ -289,11 +358,38 @@ private:
             choice->binding, choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
     }
 
+    // Whether a box bound as a part of a telephone belongs to the fax group: a text of its own
+    // says fax, or the box right before it is such a part, and its own text names no telephone.
+    bool faxPart(int index, const Binding& binding, int depth = 0) const {
+        static const QStringList parts{QStringLiteral("国家区号"), QStringLiteral("区号"),
+                                       QStringLiteral("电话号码"), QStringLiteral("分机号吗")};
+        static const QRegularExpression telephone(
+            QStringLiteral("phone|(?<![a-z])tel(?![a-z])|电话"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression fax(QStringLiteral("(?<![a-z])fax|传真"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (!parts.contains(binding.field) || telephone.match(binding.evidence).hasMatch())
+            return false;
+        const FormField& f = m_all.at(index);
+        for (const QString& text : {f.label, f.cellBefore, f.before}) {
+            if (fax.match(text).hasMatch())
+                return true;
+        }
+        const int j = index - 1;
+        if (depth >= 3 || j < 0 || m_all.at(j).form.key != f.form.key ||
+            elementKind(m_all.at(j).tagName, m_all.at(j).type) != kTypeText)
+            return false;
+        const auto before = bind(m_all.at(j), m_english);
+        if (before && before->field.isEmpty())
+            return fax.match(before->evidence).hasMatch();
+        return before && faxPart(j, *before, depth + 1);
+    }
+
     bool besideSurname(int index) const {
         const FormField& f = m_all.at(index);
         for (const int j : {index - 1, index + 1}) {
             if (j >= 0 && j < m_all.size() && m_all.at(j).form.key == f.form.key &&
-                asksSurname(m_all.at(j)))
+                asksSurname(m_all.at(j), m_english))
                 return true;
         }
         return false;
@@ -312,7 +408,7 @@ private:
             captions.append(f.label.isEmpty() ? f.after : f.label);
             values.append(f.value);
         }
-        const auto choice = choose(groupSourcesOf(head), captions, m_profile);
+        const auto choice = choose(groupSourcesOf(head), captions, m_profile, m_english);
         if (!choice || values.count(values.at(choice->option.index)) != 1)
             return;
         // Playback finds a radio button by its name and value; no other field may share it.
@@ -331,6 +427,8 @@ private:
     void shareOutLabels() {
         static const QStringList parts{QStringLiteral("区号"), QStringLiteral("电话号码"),
                                        QStringLiteral("分机号吗")};
+        static const QStringList withCountry{QStringLiteral("国家区号"), QStringLiteral("国际区号"),
+                                             QStringLiteral("电话号码"), QStringLiteral("分机号吗")};
         const auto continues = [this](int first, int next) {
             const FormField& f = m_all.at(m_fieldIndex.at(next));
             const QString type = parseFillAction(m_lines.at(first).line).type;
@@ -346,11 +444,14 @@ private:
         QList<DraftLine> kept;
         QList<int> keptIndex;
         for (int i = 0; i < m_lines.size();) {
-            int end = i + 1;
-            while (end < m_lines.size() && end - i < 3 && continues(i, end))
-                ++end;
             const bool telephone = m_lines.at(i).field == QStringLiteral("电话号码");
-            const bool numberInParts = telephone && end - i == 3 &&
+            int end = i + 1;
+            while (end < m_lines.size() && end - i < (telephone ? 4 : 3) && continues(i, end))
+                ++end;
+            const bool country = telephone && countryCodeFirst(i, end - i);
+            if (telephone && end - i == 4 && !country)
+                --end; // four boxes without a country code: the fourth is no part of them
+            const bool numberInParts = telephone && !country && end - i == 3 &&
                                        m_all.at(m_fieldIndex.at(i + 1)).maxLength > 0 &&
                                        m_all.at(m_fieldIndex.at(i + 1)).maxLength <= 5;
             for (int k = i; k < end; ++k) {
@@ -358,7 +459,7 @@ private:
                 if ((end - i >= 2 && !telephone) || (numberInParts && k == i + 2))
                     continue;
                 if (end - i >= 2) {
-                    line.field = parts.at(k - i);
+                    line.field = (country ? withCountry : parts).at(k - i);
                     line.line = formatFillAction(line.name, parseFillAction(line.line).type,
                                                  QStringLiteral("【%1】").arg(line.field));
                 }
@@ -369,6 +470,59 @@ private:
         }
         m_lines = kept;
         m_fieldIndex = keptIndex;
+    }
+
+    // Whether the first of `count` telephone boxes takes the country calling code, on a page in
+    // English: its own texts say so, or of three boxes the first two are short and the third
+    // takes a whole number, or there are four.
+    bool countryCodeFirst(int first, int count) const {
+        if (!m_english || count < 3)
+            return false;
+        if (count == 4)
+            return true;
+        const FormField& f = m_all.at(m_fieldIndex.at(first));
+        for (const QString& text : {f.placeholder, f.ariaLabel, f.title, attributeWords(f.name),
+                                    attributeWords(f.id), f.before.section(QLatin1Char(' '), -1)}) {
+            if (!text.isEmpty() && countryCodeBoxPattern().match(text).hasMatch())
+                return true;
+        }
+        const auto length = [this, first](int k) {
+            return m_all.at(m_fieldIndex.at(first + k)).maxLength;
+        };
+        return length(0) > 0 && length(0) <= 4 && length(1) > 0 && length(1) <= 5 &&
+               (length(2) < 0 || length(2) > 5);
+    }
+
+    // The telephone lines beside a country code and the boxes that take a whole number: an area
+    // code after a country code drops its trunk 0; a number box with no area code box before it
+    // takes the area code too (on a page in English with the country code, unless a country
+    // code box comes right before it).
+    void completeTelephones() {
+        for (int k = 0; k < m_lines.size(); ++k) {
+            DraftLine& line = m_lines[k];
+            const QString type = parseFillAction(line.line).type;
+            if (type != kTypeText)
+                continue;
+            const QString before = k > 0 && m_fieldIndex.at(k - 1) >= m_fieldIndex.at(k) - 2
+                                       ? m_lines.at(k - 1).field
+                                       : QString();
+            QString value;
+            if (line.field == QStringLiteral("区号") && before == QStringLiteral("国家区号")) {
+                line.field = QStringLiteral("国际区号");
+                value = QStringLiteral("【国际区号】");
+            } else if (line.field == QStringLiteral("电话号码") &&
+                       before != QStringLiteral("区号") && before != QStringLiteral("国际区号") &&
+                       (m_english || wholeNumberPattern().match(line.evidence).hasMatch())) {
+                if (before == QStringLiteral("国家区号"))
+                    value = QStringLiteral("【国际区号】-【电话号码】");
+                else if (m_english)
+                    value = QStringLiteral("+【国家区号】-【国际区号】-【电话号码】");
+                else
+                    value = QStringLiteral("【区号】-【电话号码】");
+            }
+            if (!value.isEmpty())
+                line.line = formatFillAction(line.name, type, value);
+        }
     }
 
     // Both lines bound by their own names (or both by their ids) as parts of one value. Not
@@ -386,6 +540,7 @@ private:
     QList<DraftLine> m_lines;
     QList<int> m_fieldIndex; // which field each line came from
     int m_unrecordable = 0;
+    bool m_english = false; // the form is on a page in English
 };
 
 } // namespace

@@ -75,6 +75,14 @@ qsizetype matchPosition(const QString& option, const QString& value, OptionMatch
         }
         return best;
     }
+    case OptionMatch::DialCode: {
+        // 86 in "China (+86)", never in "+886" or "+852".
+        const QString digits = QString(value).remove(QRegularExpression(QStringLiteral("\\D")));
+        if (digits.isEmpty())
+            return -1;
+        const QRegularExpression code(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(digits));
+        return code.match(option).hasMatch() ? 0 : -1;
+    }
     case OptionMatch::Equal: {
         const QString a = plainSentence(option);
         return !a.isEmpty() && a == plainSentence(value) ? 0 : -1;

@@ -75,7 +75,8 @@ struct FormGroup {
     QString attributes;     // its id, name, class and action
 };
 
-// A visible, enabled form field and the texts around it that say what it is for.
+// An enabled form field that people see, or that a wizard shows in a later step, and the texts
+// around it that say what it is for.
 struct FormField {
     QString tagName;
     QString type;
@@ -95,6 +96,9 @@ struct FormField {
     FormGroup form;
     QStringList frameOrigins; // the frames it lies in, outermost first; empty: the page
     int maxLength = -1;       // the most characters a box takes; -1 for no limit
+    QString language{};       // its document's lang (or Content-Language); empty when unsaid
+    bool hidden = false;      // laid out but hidden from people: a trap for robots
+    bool laterStep = false;   // hidden only because its wizard step is not shown yet
 };
 
 // A lookup over the composed tree of the page (its document, open shadow roots, then its
@@ -155,8 +159,9 @@ public:
     // a page still being built, a watch): each answers at once with what it has, so that a
     // stopped run holds up no later call and changes nothing more.
     virtual void endWaits() {}
-    // The page's visible, enabled fields that a script can fill, in document order, its
-    // frames' included. A bridge that cannot list them answers none.
+    // The page's enabled fields that a script can fill, in document order, its frames'
+    // included: the visible ones, and those of a wizard's steps not shown yet. A bridge that
+    // cannot list them answers none.
     virtual void describeFields(std::function<void(QList<FormField>)> done) { done({}); }
 };
 

@@ -87,6 +87,9 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
                        textOf(m, "autocomplete"), textsOf(m, "options"),
                        formGroupOf(m.value(QStringLiteral("form"))), textsOf(m, "frameOrigins")});
         fields.last().maxLength = m.value(QStringLiteral("maxLength"), -1).toInt();
+        fields.last().language = textOf(m, "language");
+        fields.last().hidden = m.value(QStringLiteral("hidden")).toBool();
+        fields.last().laterStep = m.value(QStringLiteral("laterStep")).toBool();
     }
     return fields;
 }

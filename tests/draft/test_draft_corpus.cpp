@@ -23,18 +23,18 @@ struct ExpectedPage {
 // search and newsletter forms) should be left out.
 const QList<ExpectedPage> kCorpusPages{
     {"005_windstar-agentcenter_register.html",
-     {"ctl00$Body$ctl00$tbAgencyName=公司名称", "ctl00$Body$ctl00$tbCompanyURL=公司网址",
-      "ctl00$Body$ctl00$tbCompanyAddress=公司地址", "ctl00$Body$ctl00$tbZip=邮政编码",
+     {"ctl00$Body$ctl00$tbAgencyName=英文公司名称", "ctl00$Body$ctl00$tbCompanyURL=公司网址",
+      "ctl00$Body$ctl00$tbCompanyAddress=英文公司地址", "ctl00$Body$ctl00$tbZip=邮政编码",
       "ctl00$Body$ctl00$tbEmail=电子邮箱", "ctl00$Body$ctl00$tbPhone=电话号码",
       "ctl00$Body$ctl00$tbPassword=密码", "ctl00$Body$ctl00$tbPasswordRepeat=密码"}},
     {"006_tyreleader-pro_register.html",
-     {"user_name=真实姓名", "user_adr=电子邮箱", "user_str=密码", "comp_name=公司名称",
-      "comp_phone=电话号码", "comp_web=公司网址", "comp_rue=公司地址", "comp_cp=邮政编码"}},
+     {"user_name=英文真实姓名", "user_adr=电子邮箱", "user_str=密码", "comp_name=英文公司名称",
+      "comp_phone=电话号码", "comp_web=公司网址", "comp_rue=英文公司地址", "comp_cp=邮政编码"}},
     {"007_innux_register.html",
-     {"empresa=公司名称", "name=真实姓名", "telefone=电话号码", "username=用户名", "email=电子邮箱",
+     {"empresa=英文公司名称", "name=英文真实姓名", "telefone=电话号码", "username=用户名", "email=电子邮箱",
       "password=密码", "password2=密码"}},
     {"009_escmid_register.html",
-     {"tx_escmidusermgm_profile[company]=公司名称", "tx_escmidusermgm_profile[address]=公司地址",
+     {"tx_escmidusermgm_profile[company]=英文公司名称", "tx_escmidusermgm_profile[address]=英文公司地址",
       "tx_escmidusermgm_profile[zip]=邮政编码", "tx_escmidusermgm_profile[telephone]=电话号码",
       "tx_escmidusermgm_profile[email]=电子邮箱"}},
     {"010_galeriajubilerska_register.html",
@@ -49,20 +49,20 @@ const QList<ExpectedPage> kCorpusPages{
       "confirm_password=密码"}},
     {"014_activemobility_register.html",
      {"email_address=电子邮箱", "telephone=电话号码", "postcode=邮政编码",
-      "street_address=公司地址", "company=公司名称", "password=密码", "confirmation=密码"}},
+      "street_address=英文公司地址", "company=英文公司名称", "password=密码", "confirmation=密码"}},
     {"015_designconnected_register.html",
-     {"member_alias=用户名", "member_fullname=真实姓名", "member_email=电子邮箱", "password1=密码",
-      "member_company=公司名称", "member_web=公司网址"}},
+     {"member_alias=用户名", "member_fullname=英文真实姓名", "member_email=电子邮箱", "password1=密码",
+      "member_company=英文公司名称", "member_web=公司网址"}},
     {"016_orb-academic_register.html",
      {"username=用户名", "password=密码", "password2=密码", "email=电子邮箱",
-      "confirmEmail=电子邮箱", "userUrl=公司网址", "phone=电话号码", "mailingAddress=公司地址"}},
+      "confirmEmail=电子邮箱", "userUrl=公司网址", "phone=电话号码", "mailingAddress=英文公司地址"}},
     {"018_capitalbikeshare_register.html",
      {"areaCode=区号", "phonePrefix=电话号码", "areaCode2=区号", "phonePrefix2=电话号码",
-      "email=电子邮箱", "street=公司地址", "postalCode=邮政编码", "username=用户名",
-      "password=密码", "password_confirm=密码", "credit_card_street_name=公司地址",
+      "email=电子邮箱", "street=英文公司地址", "postalCode=邮政编码", "username=用户名",
+      "password=密码", "password_confirm=密码", "credit_card_street_name=英文公司地址",
       "credit_card_zip=邮政编码"}},
     {"019_crateandbarrel_register.html",
-     {"_ctl0:CrateMainContent:addressForm:txtAddress1=公司地址",
+     {"_ctl0:CrateMainContent:addressForm:txtAddress1=英文公司地址",
       "_ctl0:CrateMainContent:addressForm:txtZip=邮政编码",
       "_ctl0:CrateMainContent:addressForm:txtPostal=邮政编码",
       "_ctl0:CrateMainContent:addressForm:txtDayPhone=电话号码",
@@ -76,7 +76,7 @@ const QList<ExpectedPage> kCorpusPages{
       "ctl00$MainContent$cSecurityQuestionAnswer=密码提示答案",
       "ctl00$MainContent$cPhoneNumber=电话号码"}},
     {"034_uhaul-vendor_register.html",
-     {"_ctl0:cphMainBody:txtName=真实姓名", "_ctl0:cphMainBody:txtCompany=公司名称",
+     {"_ctl0:cphMainBody:txtName=英文真实姓名", "_ctl0:cphMainBody:txtCompany=英文公司名称",
       "_ctl0:cphMainBody:txtEmail=电子邮箱", "_ctl0:cphMainBody:txtEmail0=电子邮箱",
       "_ctl0:cphMainBody:txtPassword=密码", "_ctl0:cphMainBody:txtPassword0=密码",
       "_ctl0:cphMainBody:txtPhone=电话号码"}}};
@@ -94,9 +94,9 @@ const QList<ExpectedPage> kFurtherCorpusPages{
       "comment=公司简介"}},
     {"008_destinet_register.html",
      {"username:utf8:ustring=用户名", "email:utf8:ustring=电子邮箱", "password:utf8:ustring=密码",
-      "confirm:utf8:ustring=密码", "postaladdress:utf8:ustring=公司地址",
-      "organisation:utf8:ustring=公司名称", "geo_location.address:utf8:ustring=公司地址",
-      "comments:utf8:ustring=公司简介"}},
+      "confirm:utf8:ustring=密码", "postaladdress:utf8:ustring=英文公司地址",
+      "organisation:utf8:ustring=英文公司名称", "geo_location.address:utf8:ustring=英文公司地址",
+      "comments:utf8:ustring=英文公司简介"}},
     {"013_routard_register.html",
      {"raison=公司名称", "pseudo=用户名", "email=电子邮箱", "new_password=密码",
       "confirm_new_password=密码", "code_postal=邮政编码"}},
@@ -113,7 +113,7 @@ const QList<ExpectedPage> kFurtherCorpusPages{
      {"userlogin=用户名", "userpassword=密码", "userpassword2=密码", "form_reg_email2=电子邮箱",
       "question=密码提示问题", "answer=密码提示答案"}},
     {"031_northfieldlines_register.html",
-     {"addr1=公司地址", "zip=邮政编码", "phac=区号", "phex=电话号码", "email=电子邮箱",
+     {"addr1=英文公司地址", "zip=邮政编码", "phac=区号", "phex=电话号码", "email=电子邮箱",
       "pass1=密码", "pass2=密码"}},
     {"033_pycon_register.html",
      {"email=电子邮箱", "email_confirm=电子邮箱", "password=密码", "password_confirm=密码"}},
@@ -147,7 +147,7 @@ const QList<ExpectedPage> kMoreCorpusPages{
      {"email=电子邮箱", "passwd=密码", "passwd2=密码", "zipcode=邮政编码",
       "pass_rem_qst=密码提示问题", "pass_rem_ans=密码提示答案"}},
     {"032_sourceforge_register.html",
-     {"XuJF4oKstps7zZRB45p4hGFXt9W8=真实姓名", "XuZp0rKcAbZaml8QuT6ZA4McPcgo=电子邮箱",
+     {"XuJF4oKstps7zZRB45p4hGFXt9W8=英文真实姓名", "XuZp0rKcAbZaml8QuT6ZA4McPcgo=电子邮箱",
       "XtIpqqLwCTXERUTtdP42HEGYE:v0=用户名", "XtI94vr0bQ24QUTtdP42HEGYE:v0=密码",
       "XrI94vr0bQ24QT9Lg1p5PlVUjd9A=密码"}},
     {"035_aol_register.html",
@@ -176,6 +176,53 @@ const QList<ExpectedPage> kOwnPages{
       "dwmc=公司名称", "sf=公司地址:1,北京", "dz=公司地址", "yb=邮政编码", "lxr=真实姓名",
       "dh=电话号码", "sj=手机号码", "yx=电子邮箱", "wz=公司网址", "cp=主营产品"}}};
 
+// English registration pages of our own in the styles of international portals: an old table
+// layout with cryptic names, ASP.NET WebForms names, a form builder's f_12 names, Bootstrap,
+// placeholders or aria-labels alone, a three-step wizard, robot traps. On these the draft binds
+// the English texts; a telephone group with a country code takes 国家区号 and the area code
+// without its trunk 0, fax groups and traps stay empty, a buyer/supplier choice takes supplier.
+const QList<ExpectedPage> kEnglishPages{
+    {"draft/en/table.html",
+     {"txt1=用户名", "txt2=密码", "txt3=密码", "txt4=电子邮箱", "rdo1=供应商:2",
+      "txt5=英文公司名称", "txt6=英文真实姓名", "txt8=国家区号", "txt9=国际区号", "txt10=电话号码",
+      "txt11=分机号吗", "txt15=手机号码", "txt16=英文公司地址", "txt17=城市", "txt18=省份",
+      "sel1=国家:2,China", "txt19=邮政编码", "txt20=公司网址", "txt21=英文主营产品",
+      "txt22=英文公司简介"}},
+    {"draft/en/webforms.html",
+     {"ctl00$MainContent$txtEmail=电子邮箱", "ctl00$MainContent$txtPassword=密码",
+      "ctl00$MainContent$txtPassword2=密码", "ctl00$MainContent$txtFirstName=英文名",
+      "ctl00$MainContent$txtLastName=英文姓", "ctl00$MainContent$txtCompany=英文公司名称",
+      "ctl00$MainContent$ddlBusinessType=供应商:2,Manufacturer",
+      "ctl00$MainContent$txtAddress1=英文公司地址", "ctl00$MainContent$txtCity=城市",
+      "ctl00$MainContent$txtState=省份", "ctl00$MainContent$txtPostal=邮政编码",
+      "ctl00$MainContent$ddlCountry=国家:2,China", "ctl00$MainContent$txtPhone=电话号码",
+      "ctl00$MainContent$txtWebsite=公司网址", "ctl00$MainContent$txtProducts=英文主营产品"}},
+    {"draft/en/builder.html",
+     {"f_3=英文公司名称", "f_4=英文真实姓名", "f_5=电子邮箱", "f_6=国家区号", "f_7=国际区号",
+      "f_8=电话号码", "f_12=英文公司地址", "f_13=城市", "f_14=国家:2,China",
+      "f_15=供应商:supplier", "f_16=英文主营产品", "f_17=英文公司简介", "f_18=密码"}},
+    {"draft/en/bootstrap.html",
+     {"firstName=英文名", "lastName=英文姓", "companyName=英文公司名称", "email=电子邮箱",
+      "phoneCountry=国家区号:3,China(+86)", "phone=电话号码", "street=英文公司地址", "city=城市",
+      "region=省份", "postcode=邮政编码", "site=公司网址", "about=英文公司简介", "password=密码"}},
+    {"draft/en/placeholders.html",
+     {"email=电子邮箱", "pass=密码", "pass_confirm=密码", "fname=英文名", "lname=英文姓",
+      "company=英文公司名称", "tel=电话号码", "mob=手机号码", "addr=英文公司地址", "town=城市",
+      "prov=省份", "nation=国家", "pc=邮政编码", "web=公司网址", "prod=英文主营产品"}},
+    {"draft/en/aria.html",
+     {"cn=英文公司名称", "gn=英文名", "sn=英文姓", "em=电子邮箱", "pw=密码", "tcc=国家区号",
+      "tac=国际区号", "tno=电话号码", "tex=分机号吗", "ad=英文公司地址", "ct=城市", "pc=邮政编码",
+      "co=国家:2,China", "role=供应商:2,Seller", "pr=英文主营产品"}},
+    {"draft/en/wizard.html",
+     {"account[email]=电子邮箱", "account[password]=密码", "account[password_confirmation]=密码",
+      "company[name]=英文公司名称", "company[address]=英文公司地址", "company[city]=城市",
+      "company[country]=国家:1,China", "company[products]=英文主营产品",
+      "company[introduction]=英文公司简介", "contact[first_name]=英文名",
+      "contact[last_name]=英文姓", "contact[phone]=电话号码", "contact[mobile]=手机号码"}},
+    {"draft/en/honeypot.html",
+     {"login=用户名", "mail=电子邮箱", "pwd=密码", "pwd2=密码", "org=英文公司名称",
+      "contact=英文真实姓名", "phone=电话号码", "www=公司网址", "prod=英文主营产品"}}};
+
 // The profile the draft chooses options by.
 profile::CompanyProfile measuredProfile() {
     profile::CompanyProfile p;
@@ -195,6 +242,14 @@ profile::CompanyProfile measuredProfile() {
     p.extension = QStringLiteral("801");
     p.passwordQuestion = QStringLiteral("您母亲的姓名？");
     p.passwordAnswer = QStringLiteral("李梅");
+    p.english.companyName = QStringLiteral("Beijing Huada Hardware Co., Ltd.");
+    p.english.givenName = QStringLiteral("Wei");
+    p.english.familyName = QStringLiteral("Wang");
+    p.english.address = QStringLiteral("88 Jianguo Road, Chaoyang District");
+    p.english.city = QStringLiteral("Beijing");
+    p.english.province = QStringLiteral("Beijing");
+    p.english.mainProducts = QStringLiteral("Hand tools, fasteners");
+    p.english.description = QStringLiteral("We make hand tools.");
     return p;
 }
 
@@ -298,6 +353,15 @@ private slots:
                                  .arg(drafted);
         QVERIFY2(right >= 0.9 * expected, "fewer than 90 % of the fields bound rightly");
         QVERIFY2(wrong <= 0.03 * drafted, "more than 3 % of the drafted lines bound wrongly");
+    }
+
+    // The same goals on English pages of international portals.
+    void bindingsOnEnglishPages() {
+        const Tally english = measure(QStringLiteral("English pages"), kEnglishPages, true);
+        QVERIFY2(english.right >= 0.9 * english.expected,
+                 "fewer than 90 % of the fields bound rightly");
+        QVERIFY2(english.wrong <= 0.03 * english.drafted,
+                 "more than 3 % of the drafted lines bound wrongly");
     }
 };
 

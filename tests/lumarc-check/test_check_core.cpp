@@ -359,6 +359,54 @@ private slots:
             << QStringList{} << 0;
         QTest::newRow("a search box gives no draft")
             << QStringList{"INPUT|text|q|公司名称|||form=s|buttons=搜索"} << QStringList{} << 0;
+
+        // Pages in English take the English texts.
+        const QString en = QStringLiteral("lang=en");
+        QTest::newRow("a telephone group with a country code; the fax group after it left out")
+            << QStringList{"INPUT|text|t1||Tel:|+|maxlength=4|" + en,
+                           "INPUT|text|t2||Tel:|-|maxlength=5|" + en,
+                           "INPUT|text|t3||Tel:|-|maxlength=12|" + en,
+                           "INPUT|text|t4||Tel:|Ext.|maxlength=6|" + en,
+                           "INPUT|text|f1||Fax:|+|maxlength=4|" + en,
+                           "INPUT|text|f2||Fax:|-|maxlength=5|" + en,
+                           "INPUT|text|f3||Fax:|-|maxlength=12|" + en}
+            << QStringList{"t1=国家区号", "t2=国际区号", "t3=电话号码", "t4=分机号吗"} << 0;
+        QTest::newRow("a fax group of placeholders, then one box for the whole number")
+            << QStringList{"INPUT|text|f9|||Fax|placeholder=Country code|" + en,
+                           "INPUT|text|f10||||placeholder=Area code|" + en,
+                           "INPUT|text|f11||||placeholder=Number|" + en,
+                           "INPUT|text|p|Phone|||" + en}
+            << QStringList{"p=电话号码:+【国家区号】-【国际区号】-【电话号码】"} << 0;
+        QTest::newRow("a country code select before the number")
+            << QStringList{"SELECT||cc|Country code|||options=;Taiwan (+886);China (+86)|" + en,
+                           "INPUT|tel|ph|Phone number|||" + en}
+            << QStringList{"cc=国家区号:2,China(+86)", "ph=电话号码:【国际区号】-【电话号码】"}
+            << 0;
+        QTest::newRow("one box for the number with its area code")
+            << QStringList{"INPUT|text|dh|电话（含区号）||",
+                           "INPUT|text|ph|Phone (including area code)|||" + en}
+            << QStringList{"dh=电话号码:【区号】-【电话号码】",
+                           "ph=电话号码:+【国家区号】-【国际区号】-【电话号码】"}
+            << 0;
+        QTest::newRow("given and family names, the contact person's whole name")
+            << QStringList{"INPUT|text|fn|First name|||" + en, "INPUT|text|ln|Last name|||" + en,
+                           "INPUT|text|cp|Contact Person|||" + en, "INPUT|text|n|Name|||" + en,
+                           "INPUT|text|s|Surname|||" + en}
+            << QStringList{"fn=英文名", "ln=英文姓", "cp=英文真实姓名", "n=英文名", "s=英文姓"} << 0;
+        QTest::newRow("a trap for robots left out, a wizard's later step drafted")
+            << QStringList{"INPUT|text|website|Website|||hidden=1|" + en,
+                           "INPUT|text|company|Company|||step=1|" + en}
+            << QStringList{"company=英文公司名称"} << 0;
+        QTest::newRow("a buyer or supplier choice takes supplier")
+            << QStringList{"INPUT|radio|role|||I am a|value=b|after=Buyer",
+                           "INPUT|radio|role|||Buyer|value=s|after=Supplier"}
+            << QStringList{"role=供应商:s"} << 0;
+        QTest::newRow("English from the page's text")
+            << QStringList{"INPUT|text|co|Company name||", "INPUT|text|ad|Street address||"}
+            << QStringList{"co=英文公司名称", "ad=英文公司地址"} << 0;
+        QTest::newRow("French from the page's text")
+            << QStringList{"INPUT|text|so|Nom de la société||", "INPUT|text|adr|Votre adresse||"}
+            << QStringList{"so=公司名称", "adr=公司地址"} << 0;
     }
     void draft() {
         QFETCH(QStringList, fields);
@@ -378,6 +426,14 @@ private slots:
                 const QStringList list = value.split(QLatin1Char(';'));
                 if (key == "id")
                     field.id = value;
+                else if (key == "lang")
+                    field.language = value;
+                else if (key == "placeholder")
+                    field.placeholder = value;
+                else if (key == "hidden")
+                    field.hidden = true;
+                else if (key == "step")
+                    field.laterStep = true;
                 else if (key == "form")
                     field.form.key = value;
                 else if (key == "buttons")
@@ -410,10 +466,10 @@ private slots:
             // Each line reads back as the action it proposes.
             QCOMPARE(action.name, line.name);
             QString entry = line.name + QLatin1Char('=') + line.field;
-            if (action.type == workbench::kTypeSelect || action.type == workbench::kTypeRadio)
+            // A line whose value is more than its field's placeholder shows the value.
+            if (action.type == workbench::kTypeSelect || action.type == workbench::kTypeRadio ||
+                action.value != QStringLiteral("【%1】").arg(line.field))
                 entry += QLatin1Char(':') + action.value;
-            else
-                QCOMPARE(action.value, QStringLiteral("【%1】").arg(line.field));
             bound << entry;
         }
         QTEST(bound, "bound");

@@ -409,9 +409,10 @@ private slots:
         QCOMPARE(text.exitCode, 0);
         const QString script = QString::fromUtf8(text.out);
         QVERIFY(script.endsWith("\r\n"));
+        // The page is in English: it takes the English texts, the first name too.
         QVERIFY(script.contains(
-            "<name='tx_escmidusermgm_profile[company]' type='text' value='【公司名称】'/>\r\n"));
-        QVERIFY(!script.contains("givenname")); // a first name is left out
+            "<name='tx_escmidusermgm_profile[company]' type='text' value='【英文公司名称】'/>\r\n"));
+        QVERIFY(script.contains("givenname]' type='text' value='【英文名】'/>"));
 
         const Run json = check({"--draft", m_server.baseUrl() + "/form.html", "--json"});
         QCOMPARE(json.exitCode, 0);
@@ -419,7 +420,7 @@ private slots:
         QVERIFY(!lines.isEmpty());
         QCOMPARE(json.report.value("script").toString(), script);
         const QJsonObject first = lines.at(0).toObject();
-        QCOMPARE(first.value("field").toString(), QStringLiteral("公司名称"));
+        QCOMPARE(first.value("field").toString(), QStringLiteral("英文公司名称"));
         QCOMPARE(first.value("source").toString(), QStringLiteral("label"));
 
         const Run unreachable = check({"--draft", m_refusedUrl, "--timeout", "3"});

@@ -467,6 +467,97 @@
         return box.width > 0 && box.height > 0;
     }
 
+    // Whether people cannot see or reach a box that the page lays out: a trap for robots
+    // (aria-hidden, out of the tab order, transparent, a pixel or less, or placed off the page).
+    function hiddenFromPeople(el) {
+        if (el.closest('[aria-hidden="true"]') || el.getAttribute('tabindex') === '-1')
+            return true;
+        const view = el.ownerDocument.defaultView;
+        for (let node = el; node && node.nodeType === Node.ELEMENT_NODE; node = node.parentElement) {
+            const style = view.getComputedStyle(node);
+            if (Number(style.opacity) === 0)
+                return true;
+            if (node !== el && style.overflow !== 'visible') {
+                const box = node.getBoundingClientRect();
+                if (box.width <= 1 || box.height <= 1)
+                    return true;
+            }
+        }
+        const box = el.getBoundingClientRect();
+        if (box.width <= 1 || box.height <= 1)
+            return true;
+        const doc = el.ownerDocument.documentElement;
+        const left = box.left + view.scrollX;
+        const top = box.top + view.scrollY;
+        return left + box.width <= 0 || top + box.height <= 0 ||
+            left >= Math.max(doc.scrollWidth, view.innerWidth);
+    }
+
+    const nextWords = /^\W*(next|continue|back|previous|prev|下一步|上一步|继续)\b/i;
+
+    // A container of a wizard's step that the page keeps hidden until its turn: several
+    // labelled fields under a heading of their own or beside a "Next" button.
+    function isHiddenStep(node) {
+        const fields = [...node.querySelectorAll('input, select, textarea')].filter((f) =>
+            !(f.tagName === 'INPUT' && hiddenInputTypes.includes(f.type)));
+        const labelled = fields.filter((f) => (f.labels && f.labels.length) ||
+            f.getAttribute('placeholder') || f.getAttribute('aria-label') || cellBeside(f, false));
+        if (labelled.length < 2)
+            return false;
+        if (node.querySelector(headingSelector) ||
+            /(^|[^a-z])(step|wizard)/i.test((node.getAttribute('class') || '') + ' ' + node.id))
+            return true;
+        return [...node.querySelectorAll('button, input, a, [role="button"]')]
+            .some((b) => isButtonLike(b) && nextWords.test(buttonText(b)));
+    }
+
+    // Whether a field is hidden only because the step it belongs to is not shown yet: its form
+    // shows other fields, and every element that hides it (display none or visibility hidden
+    // of its own) is such a step.
+    let formsShown = new WeakMap(); // for one listing of the fields
+
+    // A form (or a document's fields outside forms) of which people see some field now: a
+    // wizard shows its first step.
+    function hasShownField(form, doc) {
+        const key = form || doc;
+        if (!formsShown.has(key)) {
+            const fields = form ? [...form.elements]
+                : [...doc.querySelectorAll('input, select, textarea')].filter((f) => !f.form);
+            formsShown.set(key, fields.some((f) => isFormElement(f) &&
+                !(f.tagName === 'INPUT' && hiddenInputTypes.includes(f.type)) && isShown(f)));
+        }
+        return formsShown.get(key);
+    }
+
+    function inHiddenStep(el) {
+        if (el.disabled || el.readOnly || !hasShownField(el.form, el.ownerDocument))
+            return false;
+        const view = el.ownerDocument.defaultView;
+        let hiders = 0;
+        for (let node = el; node && node.nodeType === Node.ELEMENT_NODE; node = node.parentElement) {
+            const style = view.getComputedStyle(node);
+            const parent = node.parentElement ? view.getComputedStyle(node.parentElement) : null;
+            const hides = style.display === 'none' ||
+                (style.visibility === 'hidden' && (!parent || parent.visibility !== 'hidden'));
+            if (!hides)
+                continue;
+            if (node === el || node.tagName === 'FORM' || !isHiddenStep(node))
+                return false;
+            ++hiders;
+        }
+        return hiders > 0;
+    }
+
+    // The language the document says it is in: its lang, else its Content-Language.
+    function documentLanguage(doc) {
+        const root = doc.documentElement;
+        const lang = root ? (root.getAttribute('lang') || root.getAttribute('xml:lang') || '') : '';
+        if (lang.trim())
+            return lang.trim();
+        const meta = doc.querySelector('meta[http-equiv="content-language" i]');
+        return meta ? (meta.getAttribute('content') || '').trim() : '';
+    }
+
     // The text of a label element without the text of the fields inside it.
     function labelText(label) {
         const copy = label.cloneNode(true);
@@ -536,6 +627,7 @@
             options: el.tagName === 'SELECT' ? optionTexts(el) : [],
             frameOrigins: origins,
             maxLength: el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' ? el.maxLength : -1,
+            language: documentLanguage(el.ownerDocument),
         };
     }
 
@@ -1067,14 +1159,20 @@
         const number = documentNumber(doc);
         const prefix = token + ':' + (number ? 'd' + number + '.' : '');
         let formsOutsideList = 0; // forms in shadow roots are not among doc.forms
+        formsShown = new WeakMap();
         walk(doc, (el) => {
             if (!isFormElement(el))
                 return false;
             if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
                 return false;
-            if (!isShown(el))
+            const shown = isShown(el);
+            if (!shown && !inHiddenStep(el))
                 return false;
             const field = describeField(el, origins);
+            field.laterStep = !shown;
+            // Selects and radio buttons drawn over by a script's widget stay the page's own.
+            field.hidden = shown && el.tagName !== 'SELECT' && el.type !== 'radio' &&
+                hiddenFromPeople(el);
             const form = el.form;
             if (!groups.has(form)) {
                 const index = form ? Array.prototype.indexOf.call(doc.forms, form) : -1;
