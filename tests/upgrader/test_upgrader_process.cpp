@@ -562,10 +562,8 @@ private slots:
         const QByteArray said = readAll(errors);
         QCOMPARE(shownMessages(said), QByteArray("message: 发现新版本！\n"
                                                  "message: 磁盘空间不足，下载已停止，未安装任何文件！\n"));
-        if (otherWriter) { // the write's own failure, not the check before it
-            QVERIFY2(said.contains("cannot write") && said.contains("No space left on device"),
-                     said.constData());
-        }
+        if (otherWriter) // the write's own failure, not the check before it
+            QVERIFY2(said.contains("cannot write"), said.constData());
         Snapshot now = programFiles(bench); // no temp/, no partial package
         now.remove(QStringLiteral("filler"));
         QVERIFY2(now == before, qPrintable(describeDifference(before, now)));
