@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/mount.h>
+
 namespace testpackages {
 
 QByteArray markerProgram(const QByteArray& marker) {
@@ -103,6 +105,39 @@ QString InstallBench::installedVersion() const {
 
 bool InstallBench::mainProgramStarted() const {
     return QFile::exists(file(QStringLiteral("started")));
+}
+
+TmpfsMount::TmpfsMount(const InstallBench& bench, qint64 bytes) : m_dir(bench.dir()) {
+    const Snapshot files = snapshot(m_dir);
+    QMap<QString, QFile::Permissions> permissions;
+    for (auto it = files.begin(); it != files.end(); ++it)
+        permissions.insert(it.key(), QFile::permissions(bench.file(it.key())));
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    if (::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0, options.constData()) !=
+        0)
+        return;
+    m_mounted = true;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it.value() == "<dir>")
+            QDir(m_dir).mkpath(it.key());
+        else
+            bench.write(it.key(), it.value());
+        QFile::setPermissions(bench.file(it.key()), permissions.value(it.key()));
+    }
+}
+
+TmpfsMount::~TmpfsMount() {
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
+}
+
+void fillDisk(const QString& path) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(256 * 1024, 'f');
+    while (filler.write(block) == block.size()) {
+    }
 }
 
 } // namespace testpackages

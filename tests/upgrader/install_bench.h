@@ -46,6 +46,25 @@ private:
     bool m_startedProgram = false;
 };
 
+// A small tmpfs of `bytes` mounted over the bench's program directory, the files that were
+// there copied onto it with their permissions. Needs the right to mount (root); ok() says
+// whether it is there.
+class TmpfsMount {
+public:
+    TmpfsMount(const InstallBench& bench, qint64 bytes);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+    bool ok() const { return m_mounted; }
+
+private:
+    QString m_dir;
+    bool m_mounted = false;
+};
+
+// Writes `path` until its file system is full.
+void fillDisk(const QString& path);
+
 // The main program of the test packages: a script that leaves a marker when it runs.
 QByteArray markerProgram(const QByteArray& marker);
 

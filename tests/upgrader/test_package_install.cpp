@@ -16,7 +16,6 @@
 #include <csignal>
 #include <optional>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -58,43 +57,6 @@ void prepareOutside(const InstallBench& bench) {
     QFile f(QDir(bench.parent()).filePath(QStringLiteral("outside/keep.txt")));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("outside");
-}
-
-// A small tmpfs mounted over the bench's program directory, its files copied onto it.
-// Needs the right to mount (root); ok() says whether it is there.
-class TmpfsMount {
-public:
-    TmpfsMount(const InstallBench& bench, const char* size) : m_dir(bench.dir()) {
-        const Snapshot files = snapshot(m_dir);
-        const QByteArray options = QByteArray("size=") + size;
-        if (::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs", 0,
-                    options.constData()) != 0)
-            return;
-        m_mounted = true;
-        for (auto it = files.begin(); it != files.end(); ++it)
-            bench.write(it.key(), it.value());
-        QFile::setPermissions(bench.file(QStringLiteral("lumarc")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    ~TmpfsMount() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir).constData(), MNT_DETACH);
-    }
-    bool ok() const { return m_mounted; }
-
-private:
-    QString m_dir;
-    bool m_mounted = false;
-};
-
-// Writes `path` until the file system is full.
-void fillDisk(const QString& path) {
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    const QByteArray block(256 * 1024, 'f');
-    while (filler.write(block) == block.size()) {
-    }
 }
 
 // Every later write of a file beyond `bytes` fails (EFBIG) until the limit is lifted.
@@ -475,7 +437,7 @@ private slots:
         std::optional<TmpfsMount> mount;
         const QString path = QString::fromLatin1(InstallBench::kPackagePath);
         if (mode.startsWith(QLatin1String("tmpfs"))) {
-            mount.emplace(bench, "24m");
+            mount.emplace(bench, qint64(24) << 20);
             if (!mount->ok())
                 QSKIP("no tmpfs can be mounted here (needs root)");
             QByteArray noise(40 * 1024 * 1024, '\0');
@@ -637,7 +599,7 @@ private slots:
         InstallBench bench;
         std::optional<TmpfsMount> mount;
         if (tmpfs) {
-            mount.emplace(bench, "24m");
+            mount.emplace(bench, qint64(24) << 20);
             if (!mount->ok())
                 QSKIP("no tmpfs can be mounted here (needs root)");
         }

@@ -1,6 +1,7 @@
 #include "lumarc/gui/main_window/startup.h"
 #include "platform/single_instance.h"
 #include "tests/support/instance_lock.h"
+#include "tests/support/program_dir.h"
 #include "tests/upgrader/install_bench.h"
 #include "upgrader/package_signature.h"
 
@@ -507,6 +508,70 @@ private slots:
         QVERIFY2(now == before, qPrintable(describeDifference(before, now)));
         QVERIFY(bench.read(QStringLiteral("dat.db")) == bench.databaseBefore);
         QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+    }
+
+    // The disk fills up while the package comes in, on a small file system that holds the
+    // program folder: by the download itself (the free-space check stops it with room left
+    // for the database) or by another program between two checks (the write itself fails).
+    // Either way the partial package goes at once, the box names the full disk, the main
+    // window opens and the database still takes a new row.
+    void fullDiskDuringDownloadEndsAtTheMainWindow_data() {
+        QTest::addColumn<bool>("otherWriter");
+        QTest::newRow("package larger than the room") << false;
+        QTest::newRow("another program fills the disk, the write fails") << true;
+    }
+    void fullDiskDuringDownloadEndsAtTheMainWindow() {
+        QFETCH(bool, otherWriter);
+        InstallBench bench;
+        installUpdater(bench);
+        installMainProgram(bench);
+        qint64 used = 0;
+        for (const QByteArray& bytes : snapshot(bench.dir()))
+            used += bytes.size();
+        TmpfsMount mount(bench, used + (qint64(24) << 20));
+        if (!mount.ok())
+            QSKIP("no tmpfs can be mounted here (needs root): a full disk during the download "
+                  "is not tried");
+        const QString path = QString::fromLatin1(InstallBench::kPackagePath);
+        // Pieces of 1.5 MiB with a pause after each: the disk is filled in the first pause,
+        // when the last free-space check (at 1 MiB) has passed and the next is not yet due.
+        constexpr int kPiece = 3 << 19;
+        if (otherWriter)
+            bench.server.serveSlowly(path, noise(3 * kPiece, 4), kPiece, std::chrono::seconds(2));
+        else
+            bench.server.serveChunked(path, noise(40 << 20, 4)); // no length: the disk decides
+        bench.job.info.signature = QString::fromLatin1(signBytes("the package"));
+        offerOnServer(bench);
+        const Snapshot before = programFiles(bench);
+        const QTemporaryDir stateHome;
+        const QString errors = QDir(bench.parent()).filePath(QStringLiteral("lumarc.err"));
+        const QString filler = bench.file(QStringLiteral("filler"));
+
+        QProcess lumarc;
+        qputenv("QT_LOGGING_RULES", "lumarc.upgrader.warning=true"); // the updater's causes
+        startMainProgram(bench, lumarc, errors, stateHome.path());
+        qunsetenv("QT_LOGGING_RULES");
+        if (otherWriter) {
+            const QString partial = bench.file(QStringLiteral("temp/lumarc.zip"));
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partial).size() >= kPiece, 60000);
+            fillDisk(filler);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(instanceLockHeld(), 60000);
+        stopProgramsIn(bench.dir());
+
+        const QByteArray said = readAll(errors);
+        QCOMPARE(shownMessages(said), QByteArray("message: 发现新版本！\n"
+                                                 "message: 磁盘空间不足，下载已停止，未安装任何文件！\n"));
+        if (otherWriter) // the write's own failure, not the check before it
+            QVERIFY2(said.contains("cannot write"), said.constData());
+        Snapshot now = programFiles(bench); // no temp/, no partial package
+        now.remove(QStringLiteral("filler"));
+        QVERIFY2(now == before, qPrintable(describeDifference(before, now)));
+        QCOMPARE(bench.installedVersion(), QStringLiteral("1.0"));
+        // Room the partial package took is free again: the user's work can be saved.
+        QVERIFY(testsupport::runSql(bench.file(QStringLiteral("dat.db")),
+                                    QStringLiteral("INSERT INTO 网站表(网站名称) VALUES('后来的站点');")));
+        QFile::remove(filler);
     }
 
     // The journal damaged after a kill in the swap (cut short, random bytes, an older
