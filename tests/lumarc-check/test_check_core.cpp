@@ -389,10 +389,11 @@ private slots:
             << QStringList{"INPUT|text|ph|Phone (including area code)|||" + en}
             << QStringList{"ph=电话号码:+【国家区号】-【国际区号】-【电话号码】"} << 0;
         QTest::newRow("given and family names, the contact person's whole name")
-            << QStringList{"INPUT|text|fn|First name|||" + en, "INPUT|text|ln|Last name|||" + en,
-                           "INPUT|text|cp|Contact Person|||" + en, "INPUT|text|n|Name|||" + en,
-                           "INPUT|text|s|Surname|||" + en}
-            << QStringList{"fn=英文名", "ln=英文姓", "cp=英文真实姓名", "n=英文名", "s=英文姓"} << 0;
+            << QStringList{"INPUT|text|cp|Contact Person|||" + en,
+                           "INPUT|text|fn|First name|||" + en, "INPUT|text|ln|Last name|||" + en,
+                           "INPUT|text|n|Name|||" + en,
+                           "INPUT|text|sn|Surname|||" + en}
+            << QStringList{"cp=英文真实姓名", "fn=英文名", "ln=英文姓", "n=英文名", "sn=英文姓"} << 0;
         QTest::newRow("a trap for robots left out, a wizard's later step drafted")
             << QStringList{"INPUT|text|website|Website|||hidden=1|" + en,
                            "INPUT|text|company|Company|||step=1|" + en}
