@@ -76,7 +76,7 @@ const QList<FieldRule>& fieldRules() {
          anyCase(u"公司名称|公司全称|企业名称|单位名称|公司名|company|organi[sz]ation|"
                  u"business.?name|agency.?name|raison sociale|soci[eé]t[eé]|empresa|(?<![a-z])firm[ay]|entreprise|firmenname")},
         {QStringLiteral("用户名"), QStringLiteral("用户名"),
-         anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|member.?(id|name)|"
+         anyCase(u"用户名|会员名|登录名|帐号|账号|账户名|帐户名|user.?name|login|member.?name|^\\W*member\\s*id\\W*$|"
                  u"(?<![a-z])user(?![a-z])|user.?id|nick.?name|昵称|pseudo|"
                  u"benutzername|nazwa u[zż]ytkownika")},
         {QStringLiteral("真实姓名"), QStringLiteral("英文真实姓名"),

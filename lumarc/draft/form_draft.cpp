@@ -103,16 +103,19 @@ bool inEnglish(const QList<const FormField*>& fields) {
         texts << fields.first()->form.heading << fields.first()->form.buttons;
     const QString all = texts.join(QLatin1Char(' '));
     int latin = 0;
+    int accented = 0; // English hardly writes á, ő or ç
     int other = 0;
     for (const QChar c : all) {
         if (!c.isLetter())
             continue;
-        if (c.script() == QChar::Script_Latin)
+        if (c.script() == QChar::Script_Latin) {
             ++latin;
-        else
+            accented += c.unicode() > 0x7f ? 1 : 0;
+        } else {
             ++other;
+        }
     }
-    if (other > latin / 20)
+    if (other > latin / 20 || accented > latin / 40)
         return false;
     const auto count = [&all](const QRegularExpression& pattern) {
         int n = 0;

@@ -283,9 +283,9 @@ private slots:
         QTest::newRow("a label with its colon or mark")
             << QStringList{"INPUT|text|dn|Name:||", "INPUT|text|who|Name *||",
                            "INPUT|text|org|Name of the organisation:||"}
-            << QStringList{"dn=真实姓名", "who=真实姓名", "org=公司名称"} << 0;
+            << QStringList{"dn=英文真实姓名", "who=英文真实姓名", "org=英文公司名称"} << 0;
         QTest::newRow("label decides before the name")
-            << QStringList{"INPUT|text|company|Your name||"} << QStringList{"company=真实姓名"}
+            << QStringList{"INPUT|text|company|Your name||"} << QStringList{"company=英文真实姓名"}
             << 0;
         QTest::newRow("look-alikes left out")
             << QStringList{"INPUT|text|code|验证码||", "INPUT|text|fn|First name||",
@@ -383,16 +383,17 @@ private slots:
             << QStringList{"cc=国家区号:2,China(+86)", "ph=电话号码:【国际区号】-【电话号码】"}
             << 0;
         QTest::newRow("one box for the number with its area code")
-            << QStringList{"INPUT|text|dh|电话（含区号）||",
-                           "INPUT|text|ph|Phone (including area code)|||" + en}
-            << QStringList{"dh=电话号码:【区号】-【电话号码】",
-                           "ph=电话号码:+【国家区号】-【国际区号】-【电话号码】"}
-            << 0;
+            << QStringList{"INPUT|text|dh|电话（含区号）||"}
+            << QStringList{"dh=电话号码:【区号】-【电话号码】"} << 0;
+        QTest::newRow("one box for the whole number in English")
+            << QStringList{"INPUT|text|ph|Phone (including area code)|||" + en}
+            << QStringList{"ph=电话号码:+【国家区号】-【国际区号】-【电话号码】"} << 0;
         QTest::newRow("given and family names, the contact person's whole name")
-            << QStringList{"INPUT|text|fn|First name|||" + en, "INPUT|text|ln|Last name|||" + en,
-                           "INPUT|text|cp|Contact Person|||" + en, "INPUT|text|n|Name|||" + en,
-                           "INPUT|text|s|Surname|||" + en}
-            << QStringList{"fn=英文名", "ln=英文姓", "cp=英文真实姓名", "n=英文名", "s=英文姓"} << 0;
+            << QStringList{"INPUT|text|cp|Contact Person|||" + en,
+                           "INPUT|text|fn|First name|||" + en, "INPUT|text|ln|Last name|||" + en,
+                           "INPUT|text|n|Name|||" + en,
+                           "INPUT|text|sn|Surname|||" + en}
+            << QStringList{"cp=英文真实姓名", "fn=英文名", "ln=英文姓", "n=英文名", "sn=英文姓"} << 0;
         QTest::newRow("a trap for robots left out, a wizard's later step drafted")
             << QStringList{"INPUT|text|website|Website|||hidden=1|" + en,
                            "INPUT|text|company|Company|||step=1|" + en}
