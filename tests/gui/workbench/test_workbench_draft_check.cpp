@@ -51,7 +51,9 @@ private slots:
         m_profile.phone = QStringLiteral("65881234");
         m_profile.english.companyName = QStringLiteral("Huada Hardware");
         m_profile.english.province = QStringLiteral("Beijing");
-        QVERIFY(profile::saveCompanyProfile(db, m_profile));
+        QVERIFY(profile::loadCompanyProfile(db)); // makes the profile row, as the start does
+        const platform::Status saved = profile::saveCompanyProfile(db, m_profile);
+        QVERIFY2(saved.ok(), qPrintable(saved.reason()));
         m_pages = std::make_unique<workbenchtests::PageFixture>();
         m_catalog = std::make_unique<catalog::SiteCatalog>(m_context.databasePath());
         m_window = std::make_unique<WorkbenchWindow>(
