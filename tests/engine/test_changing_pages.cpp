@@ -2,8 +2,9 @@
 // frame of another origin), a form drawn again after a server check, a value the page takes
 // back. What counts is what the page holds at the end, its own model included.
 #include "lumarc/engine/playback.h"
-#include "page_fixture.h"
 #include "lumarc/engine/web/page_bridge_engine.h"
+#include "page_fixture.h"
+#include "playback_run.h"
 
 #include <QElapsedTimer>
 #include <QWebEngineView>
@@ -41,17 +42,10 @@ class TestChangingPages : public QObject {
     std::unique_ptr<Playback> m_playback;
 
     QList<ActionResult> play(const QStringList& lines, FrameAccess access = {}) {
-        m_playback->setFrameAccess(std::move(access));
-        QSignalSpy done(m_playback.get(), &Playback::finished);
-        if (!m_playback->start(lines) || !done.wait(60000))
-            return {};
-        return done.first().first().value<QList<ActionResult>>();
+        return workbenchtests::playToEnd(*m_playback, lines, std::move(access));
     }
-    static QStringList outcomes(const QList<ActionResult>& results) {
-        QStringList texts;
-        for (const ActionResult& r : results)
-            texts << QStringLiteral("%1:%2:%3").arg(r.action.name).arg(int(r.outcome)).arg(r.value);
-        return texts;
+    static QStringList outcomes(const QList<ActionResult>& r) {
+        return workbenchtests::outcomeTexts(r);
     }
 
 private slots:
@@ -74,12 +68,15 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("frameOrigin"); // allowed for the run; empty: none
         QTest::addColumn<QString>("model");
-        QTest::newRow("drawn when a slow server answered") << "late/spa.html" << ""
+        QTest::newRow("drawn when a slow server answered") << "late/spa.html"
+                                                           << ""
                                                            << "city=上海 company=华达 mail=a@b.cn";
-        QTest::newRow("drawn by a timer, no field before")
-            << "late/timer.html" << "" << "company=华达 mail=a@b.cn";
-        QTest::newRow("in a frame of another origin")
-            << "late/framed.html" << "localhost" << "";
+        QTest::newRow("drawn by a timer, no field before") << "late/timer.html"
+                                                           << ""
+                                                           << "company=华达 mail=a@b.cn";
+        QTest::newRow("in a frame of another origin") << "late/framed.html"
+                                                      << "localhost"
+                                                      << "";
     }
     void lateFormFillsWhole() {
         QFETCH(QString, page);
@@ -91,8 +88,8 @@ private slots:
             lines << QStringLiteral("<name='city' type='SELECT' value='2,上海'/>");
         FrameAccess access;
         if (!frameOrigin.isEmpty())
-            access.answer(QStringLiteral("http://%1:%2").arg(frameOrigin).arg(m_page->server().port()),
-                          true);
+            access.answer(
+                QStringLiteral("http://%1:%2").arg(frameOrigin).arg(m_page->server().port()), true);
         const QList<ActionResult> results = play(lines, access);
         QCOMPARE(results.size(), lines.size());
         for (const ActionResult& r : results)
@@ -109,8 +106,7 @@ private slots:
         clock.start();
         const QList<ActionResult> results =
             play({textLine("company", "华达"), textLine("fax", "x"), textLine("phone", "1")});
-        QCOMPARE(outcomes(results),
-                 (QStringList{"company:0:华达", "fax:2:", "phone:0:1"}));
+        QCOMPARE(outcomes(results), (QStringList{"company:0:华达", "fax:2:", "phone:0:1"}));
         // 2 s for the missing field and 1 s of watching at the end, far below the 10 s time-out.
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
@@ -128,13 +124,12 @@ private slots:
     void redrawnFormEndsHeld() {
         QFETCH(QString, check);
         QVERIFY(m_page->load(m_page->url(QStringLiteral("late/redraw.html?check=") + check)));
-        const QList<ActionResult> results =
-            play({textLine("user", "hd2026"), textLine("company", "华达"),
-                  textLine("mail", "a@b.cn"), QStringLiteral("<name='province' type='SELECT' value='2,浙江省'/>"),
-                  QStringLiteral("<name='agree' type='checkbox' value='checked'/>")});
-        QCOMPARE(outcomes(results),
-                 (QStringList{"user:0:hd2026", "company:0:华达", "mail:0:a@b.cn", "province:0:2",
-                              "agree:0:checked"}));
+        const QList<ActionResult> results = play(
+            {textLine("user", "hd2026"), textLine("company", "华达"), textLine("mail", "a@b.cn"),
+             QStringLiteral("<name='province' type='SELECT' value='2,浙江省'/>"),
+             QStringLiteral("<name='agree' type='checkbox' value='checked'/>")});
+        QCOMPARE(outcomes(results), (QStringList{"user:0:hd2026", "company:0:华达", "mail:0:a@b.cn",
+                                                 "province:0:2", "agree:0:checked"}));
         QCOMPARE(m_page->eval(QStringLiteral("draws")).toInt(), 2);
         QCOMPARE(m_page->eval(kFields).toString(),
                  QStringLiteral("user=hd2026 company=华达 mail=a@b.cn province=2 agree=true"));
@@ -149,14 +144,14 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("mail");
         QTest::addColumn<QString>("model");
-        QTest::newRow("cleared once") << "times=1" << int(Outcome::Filled)
-                                      << "company=华达 mail=a@b.cn phone=1";
-        QTest::newRow("cleared every time") << "times=-1" << int(Outcome::Lost)
-                                            << "company=华达 phone=1";
-        QTest::newRow("replaced once") << "times=1&how=replace" << int(Outcome::Filled)
-                                       << "company=华达 mail=a@b.cn phone=1";
-        QTest::newRow("replaced every time") << "times=-1&how=replace" << int(Outcome::Lost)
-                                             << "company=华达 phone=1";
+        QTest::newRow("cleared once")
+            << "times=1" << int(Outcome::Filled) << "company=华达 mail=a@b.cn phone=1";
+        QTest::newRow("cleared every time")
+            << "times=-1" << int(Outcome::Lost) << "company=华达 phone=1";
+        QTest::newRow("replaced once")
+            << "times=1&how=replace" << int(Outcome::Filled) << "company=华达 mail=a@b.cn phone=1";
+        QTest::newRow("replaced every time")
+            << "times=-1&how=replace" << int(Outcome::Lost) << "company=华达 phone=1";
     }
     void valueTakenBack() {
         QFETCH(QString, query);
@@ -169,7 +164,8 @@ private slots:
         QCOMPARE(results[0].outcome, Outcome::Filled);
         QCOMPARE(int(results[1].outcome), mail);
         QCOMPARE(results[2].outcome, Outcome::Filled);
-        QCOMPARE(results[1].value, mail == int(Outcome::Filled) ? QStringLiteral("a@b.cn") : QString());
+        QCOMPARE(results[1].value,
+                 mail == int(Outcome::Filled) ? QStringLiteral("a@b.cn") : QString());
         QCOMPARE(m_page->eval(kModel).toString(), model);
         if (mail == int(Outcome::Lost))
             QCOMPARE(playbackSummary(results),
@@ -181,9 +177,11 @@ private slots:
     void cancelledRunHoldsUpNothing_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("line");
-        QTest::newRow("lookup, the form 3.5 s away") << "late/spa.html" << textLine("company", "华达");
+        QTest::newRow("lookup, the form 3.5 s away")
+            << "late/spa.html" << textLine("company", "华达");
         QTest::newRow("select, its option never comes")
-            << "options/lists.html" << "<name='capital' type='SELECT' value='1,广州'/>";
+            << "options/lists.html"
+            << "<name='capital' type='SELECT' value='1,广州'/>";
     }
     void cancelledRunHoldsUpNothing() {
         QFETCH(QString, page);

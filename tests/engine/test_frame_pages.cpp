@@ -3,8 +3,9 @@
 #include "await_answer.h"
 #include "lumarc/engine/frame_access.h"
 #include "lumarc/engine/playback.h"
-#include "page_fixture.h"
 #include "lumarc/engine/web/page_bridge_engine.h"
+#include "page_fixture.h"
+#include "playback_run.h"
 
 #include <QWebEngineView>
 #include <QtTest>
@@ -32,17 +33,10 @@ class TestFramePages : public QObject {
     profile::CompanyProfile m_profile;
 
     QList<ActionResult> play(const QStringList& lines, FrameAccess access = {}) {
-        m_playback->setFrameAccess(std::move(access));
-        QSignalSpy done(m_playback.get(), &Playback::finished);
-        if (!m_playback->start(lines) || !done.wait(60000))
-            return {};
-        return done.first().first().value<QList<ActionResult>>();
+        return workbenchtests::playToEnd(*m_playback, lines, std::move(access));
     }
-    static QStringList outcomes(const QList<ActionResult>& results) {
-        QStringList texts;
-        for (const ActionResult& r : results)
-            texts << QStringLiteral("%1:%2:%3").arg(r.action.name).arg(int(r.outcome)).arg(r.value);
-        return texts;
+    static QStringList outcomes(const QList<ActionResult>& r) {
+        return workbenchtests::outcomeTexts(r);
     }
     void loadFrames() {
         QVERIFY(m_page->load(

@@ -16,6 +16,8 @@
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPage = QStringLiteral("009_escmid_register.html");
@@ -409,19 +411,24 @@ private slots:
         QCOMPARE(text.exitCode, 0);
         const QString script = QString::fromUtf8(text.out);
         QVERIFY(script.endsWith("\r\n"));
-        // The page is in English: it takes the English texts, the first name too.
+        // The page is in English: it takes the English texts; its label, not its name, tells
+        // that the box named givenname asks for the surname.
         QVERIFY(script.contains(
             "<name='tx_escmidusermgm_profile[company]' type='text' value='【英文公司名称】'/>\r\n"));
-        QVERIFY(script.contains("givenname]' type='text' value='【英文名】'/>"));
+        QVERIFY(script.contains("givenname]' type='text' value='【英文姓】'/>"));
+        QVERIFY(script.contains("firstname]' type='text' value='【英文名】'/>"));
 
         const Run json = check({"--draft", m_server.baseUrl() + "/form.html", "--json"});
         QCOMPARE(json.exitCode, 0);
         const QJsonArray lines = json.report.value("lines").toArray();
         QVERIFY(!lines.isEmpty());
         QCOMPARE(json.report.value("script").toString(), script);
-        const QJsonObject first = lines.at(0).toObject();
-        QCOMPARE(first.value("field").toString(), QStringLiteral("英文公司名称"));
-        QCOMPARE(first.value("source").toString(), QStringLiteral("label"));
+        // Each line names its field and what told it; the company box by its label.
+        const auto company = std::find_if(lines.begin(), lines.end(), [](const QJsonValue& l) {
+            return l.toObject().value("field").toString() == QStringLiteral("英文公司名称");
+        });
+        QVERIFY(company != lines.end());
+        QCOMPARE(company->toObject().value("source").toString(), QStringLiteral("label"));
 
         const Run unreachable = check({"--draft", m_refusedUrl, "--timeout", "3"});
         QCOMPARE(unreachable.exitCode, 1);
