@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Lumarc needs; with --fuzz
 # also what fuzz/run.sh needs, with --bench what bench/run.sh needs, with --clean-install-check
-# what tests/packaging/clean_install_check.sh needs.
+# what tests/packaging/clean_install_check.sh needs. Then the UI libraries that the engine's
+# tests build pages with, from the npm registry at the versions of tests/engine/ui_libs.
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -26,6 +27,8 @@ packages=(
   # Running as root: the calling user's rights for run.sh's build and start.
   util-linux
 )
+# Node.js and npm fetch the UI libraries; a machine that has them from elsewhere keeps its own.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 for group in "$@"; do
   case "$group" in
     --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
@@ -44,12 +47,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The lock file fixes every version; the copy beside node_modules says which lock it was
+# installed from, so an unchanged lock installs nothing. No package's scripts run.
+ui_libs="$(cd "$(dirname "$0")/.." && pwd)/tests/engine/ui_libs"
+if ! cmp -s "$ui_libs/package-lock.json" "$ui_libs/node_modules/.installed-lock.json"; then
+  npm ci --prefix "$ui_libs" --ignore-scripts --no-audit --no-fund --loglevel=error
+  cp "$ui_libs/package-lock.json" "$ui_libs/node_modules/.installed-lock.json"
+fi

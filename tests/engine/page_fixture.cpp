@@ -31,6 +31,13 @@ void serveFixtures(testsupport::LocalHttpServer& server) {
                                  : QStringLiteral("text/html; charset=utf-8");
         server.serve(QLatin1Char('/') + name, file.readAll(), 200, type);
     }
+    // The UI libraries that pages of sites are built with, as scripts/install-deps.sh
+    // installed them; pages load them from /node_modules/.
+    server.serveDirectory(QStringLiteral("/node_modules"), uiLibraryDir());
+}
+
+QString uiLibraryDir() {
+    return QDir(testsupport::sourceDir()).filePath(QStringLiteral("tests/engine/ui_libs/node_modules"));
 }
 
 PageFixture::PageFixture() : m_view(std::make_unique<QWebEngineView>()) {

@@ -47,5 +47,7 @@ QVariant evalInPage(QWebEnginePage* page, const QString& script, int timeoutMs =
 QString fixtureDir();
 // Serves every fixture page at its path under the directory (a second origin for frames).
 void serveFixtures(testsupport::LocalHttpServer& server);
+// Where scripts/install-deps.sh put the npm UI libraries (layui, Element Plus, Vue, antd).
+QString uiLibraryDir();
 
 } // namespace workbenchtests

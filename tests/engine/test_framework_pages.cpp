@@ -2,6 +2,7 @@
 #include "page_fixture.h"
 #include "lumarc/engine/web/page_bridge_engine.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineView>
@@ -43,6 +44,16 @@ private slots:
         m_profile.description = QStringLiteral("第一行\n第二行");
         m_playback = std::make_unique<Playback>(
             *m_bridge, [this] { return m_profile; }, [](int) { return 0; });
+    }
+
+    // The UI libraries of the library pages come from npm through scripts/install-deps.sh.
+    void uiLibrariesAreServed() {
+        QVERIFY2(QFileInfo::exists(workbenchtests::uiLibraryDir()),
+                 "the UI libraries are missing: run scripts/install-deps.sh");
+        QVERIFY(m_page->load(m_page->url(QStringLiteral("ui/libraries.html"))));
+        QCOMPARE(m_page->eval("[typeof layui, typeof Vue, typeof ElementPlus, typeof antd].join()")
+                     .toString(),
+                 QStringLiteral("object,object,object,object"));
     }
 
     void valuesReachTheState_data() {

@@ -106,6 +106,11 @@ LocalHttpServer::~LocalHttpServer() {
         m_thread.join();
 }
 
+void LocalHttpServer::serveDirectory(const QString& prefix, const QString& dir) {
+    std::lock_guard lock(m_mutex);
+    m_server->set_mount_point(prefix.toStdString(), dir.toStdString());
+}
+
 void LocalHttpServer::serve(const QString& path, const QByteArray& body, int status,
                             const QString& contentType) {
     std::lock_guard lock(m_mutex);

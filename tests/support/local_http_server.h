@@ -33,6 +33,8 @@ public:
     // Serves `body` for GET `path` in chunks, without announcing its length, as a server that
     // streams its answer does. Sent uncompressed, so the bytes arrive as they are.
     void serveChunked(const QString& path, const QByteArray& body);
+    // Serves the files under `dir` for GET `prefix`/..., typed by their extension.
+    void serveDirectory(const QString& prefix, const QString& dir);
     // Answers GET `path` with 302 and `location`.
     void serveRedirect(const QString& path, const QString& location);
     // Serves GET `path` with a body that never ends: `block` again and again, in chunks and
