@@ -25,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CallAnswer call = callAnswerOf(answer);
     fuzz::require(!call.pending || !call.pendingId.isEmpty(), "a pending answer names its id");
     pageElementOf(answer);
-    const platform::ElementValue value = elementValueOf(answer);
-    fuzz::require(value.found || (value.selectedIndex == -1 && value.value.isEmpty() &&
-                                  value.optionText.isEmpty() && !value.checked),
-                  "an element that is not found carries nothing");
+    fuzz::require(elementValueOf(answer).answered(), "what the page gave is an answer");
     const platform::ElementSearch search = elementSearchOf(answer);
-    for (const platform::FoundElement& f : search.found)
-        fuzz::require(!f.handle.isEmpty(), "every element found has a handle");
+    fuzz::require(search.answered(), "what the page gave is an answer");
+    fuzz::require(!search.found() || !search->elements.isEmpty(), "a found search holds one");
+    if (search.found()) {
+        for (const platform::FoundElement& f : search->elements)
+            fuzz::require(!f.handle.isEmpty(), "every element found has a handle");
+    }
     const QList<platform::FormField> fields = formFieldsOf(answer);
     fuzz::require(fields.size() <= qsizetype(size), "no more fields than the answer holds");
     return 0;

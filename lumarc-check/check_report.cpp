@@ -15,42 +15,15 @@ using workbench::FillAction;
 
 bool SiteCheck::ok() const {
     return loaded && error.isEmpty() &&
-           std::all_of(actions.begin(), actions.end(), [](const ActionCheck& a) { return a.ok; });
+           std::all_of(actions.begin(), actions.end(), [](const ActionCheck& a) { return a.ok(); });
 }
 
 workbench::ProfileSource repeatableSource(const profile::CompanyProfile& profile) {
     return {profile, [](int) { return 0; }};
 }
 
-QString resultText(ActionResult::Outcome outcome) {
-    using Outcome = ActionResult::Outcome;
-    switch (outcome) {
-    case Outcome::Filled:
-        return QStringLiteral("filled");
-    case Outcome::HoldsOther:
-        return QStringLiteral("holds another value");
-    case Outcome::OptionMissing:
-        return QStringLiteral("option missing");
-    case Outcome::NotFound:
-        return QStringLiteral("not found");
-    case Outcome::NoAnswer:
-        return QStringLiteral("page did not answer");
-    case Outcome::Unreadable:
-        return QStringLiteral("line unreadable");
-    case Outcome::NotAllowed:
-        return QStringLiteral("not allowed");
-    case Outcome::Lost:
-        return QStringLiteral("value lost");
-    case Outcome::Waited:
-    case Outcome::Skipped:
-        break;
-    }
-    return {};
-}
-
 std::optional<ActionCheck> actionCheck(const ActionResult& result,
                                        const workbench::ProfileSource& source) {
-    using Outcome = ActionResult::Outcome;
     if (!workbench::isElementOutcome(result.outcome))
         return std::nullopt;
     ActionCheck check;
@@ -58,11 +31,8 @@ std::optional<ActionCheck> actionCheck(const ActionResult& result,
     check.name = result.action.name;
     check.type = result.action.type;
     check.intended = result.intended;
-    check.found = result.outcome == Outcome::Filled || result.outcome == Outcome::HoldsOther ||
-                  result.outcome == Outcome::OptionMissing || result.outcome == Outcome::Lost;
     check.value = result.value;
-    check.ok = result.outcome == Outcome::Filled;
-    check.result = resultText(result.outcome);
+    check.outcome = result.outcome;
     const QString& password = source.profile.password;
     check.secret = check.type == workbench::kTypePassword ||
                    result.action.value.contains(QStringLiteral("【密码】")) ||
@@ -111,10 +81,10 @@ QJsonObject siteJson(const SiteCheck& site) {
                                    {QStringLiteral("name"), a.name},
                                    {QStringLiteral("type"), a.type},
                                    {QStringLiteral("intended"), a.intended},
-                                   {QStringLiteral("found"), a.found},
+                                   {QStringLiteral("found"), a.found()},
                                    {QStringLiteral("value"), a.value},
-                                   {QStringLiteral("ok"), a.ok},
-                                   {QStringLiteral("result"), a.result}});
+                                   {QStringLiteral("ok"), a.ok()},
+                                   {QStringLiteral("result"), a.result()}});
     }
     return QJsonObject{{QStringLiteral("id"), site.id.value},
                        {QStringLiteral("name"), site.name},
@@ -133,14 +103,13 @@ SiteCheck siteCheckOf(const QJsonObject& site) {
     check.error = site.value(QStringLiteral("error")).toString();
     for (const QJsonValue& value : site.value(QStringLiteral("actions")).toArray()) {
         const QJsonObject a = value.toObject();
-        check.actions.append({a.value(QStringLiteral("row")).toInt(),
-                              a.value(QStringLiteral("name")).toString(),
-                              a.value(QStringLiteral("type")).toString(),
-                              a.value(QStringLiteral("intended")).toString(),
-                              a.value(QStringLiteral("found")).toBool(),
-                              a.value(QStringLiteral("value")).toString(),
-                              a.value(QStringLiteral("ok")).toBool(),
-                              a.value(QStringLiteral("result")).toString()});
+        // "found" and "ok" follow from the result.
+        check.actions.append(
+            {a.value(QStringLiteral("row")).toInt(), a.value(QStringLiteral("name")).toString(),
+             a.value(QStringLiteral("type")).toString(),
+             a.value(QStringLiteral("intended")).toString(),
+             a.value(QStringLiteral("value")).toString(),
+             workbench::outcomeOfText(a.value(QStringLiteral("result")).toString())});
     }
     return check;
 }
@@ -216,7 +185,7 @@ QString reportTable(const QList<SiteCheck>& sites) {
         for (const ActionCheck& a : site.actions) {
             out += QStringLiteral("  %1  %2  %3  %4  intended %5  holds %6\n")
                        .arg(a.row, 4)
-                       .arg(a.result, -19)
+                       .arg(a.result(), -19)
                        .arg(cell(a.type), -8)
                        .arg(cell(a.name), -24)
                        .arg(cell(a.intended), -24)
@@ -230,7 +199,7 @@ QString reportTable(const QList<SiteCheck>& sites) {
 
 QString progressLine(const SiteCheck& site, int done, int total) {
     const auto okActions = std::count_if(site.actions.begin(), site.actions.end(),
-                                         [](const ActionCheck& a) { return a.ok; });
+                                         [](const ActionCheck& a) { return a.ok(); });
     const QString state = site.error.isEmpty()
                               ? QStringLiteral("%1/%2 ok").arg(okActions).arg(site.actions.size())
                               : site.error;

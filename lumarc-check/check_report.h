@@ -17,24 +17,22 @@ namespace check {
 
 // One played action that names an element, as the check reports it. `intended` and `value`
 // share one form: a text as typed, a select's index in decimal, "checked" for a checked radio.
-// `result` says what happened, one of the texts of resultText().
 struct ActionCheck {
     int row = 0;
     QString name;
     QString type;
     QString intended;
-    bool found = false;
     QString value;
-    bool ok = false;
-    QString result;
+    // What happened; none for a report read back whose result this version does not know.
+    std::optional<workbench::Outcome> outcome;
     bool secret = false; // a password: shown only when asked for
-};
 
-// "filled" (held at the end of the run), "holds another value", "option missing" (a select
-// whose recorded option never came), "not found", "page did not answer", "line unreadable",
-// "not allowed" (a frame of another site that the site does not allow) or "value lost" (filled,
-// but the page did not keep it, even after a refill).
-QString resultText(workbench::ActionResult::Outcome outcome);
+    // Whether the element was on the page, whether it holds its intended value at the end of
+    // the run, and the outcome's name (workbench::outcomeName).
+    bool found() const { return outcome && workbench::elementWasFound(*outcome); }
+    bool ok() const { return outcome == workbench::Outcome::Filled; }
+    QString result() const { return outcome ? workbench::outcomeName(*outcome) : QString(); }
+};
 
 struct SiteCheck {
     catalog::SiteId id;

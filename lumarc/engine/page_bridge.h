@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -22,12 +23,46 @@ struct PageElement {
     bool isNull() const { return handle.isEmpty(); }
 };
 
+// How far a call about an element got: the page answered and has it, answered that it has
+// none, or gave no answer within the time-out (a busy or hung page), which says nothing about
+// the element.
+enum class Reach { Found, Missing, NoAnswer };
+
+// A page's answer about an element. What it found (`T`) is there only when the page answered
+// and found it, so no answer can say "found" without having been given.
+template <typename T> class ElementAnswer {
+public:
+    ElementAnswer() = default; // answered: no such element
+    static ElementAnswer found(T what) {
+        ElementAnswer a;
+        a.m_reach = Reach::Found;
+        a.m_what = std::move(what);
+        return a;
+    }
+    static ElementAnswer noAnswer() {
+        ElementAnswer a;
+        a.m_reach = Reach::NoAnswer;
+        return a;
+    }
+
+    Reach reach() const { return m_reach; }
+    bool answered() const { return m_reach != Reach::NoAnswer; }
+    bool found() const { return m_reach == Reach::Found; }
+    // What was found; only when found().
+    const T& operator*() const {
+        Q_ASSERT(m_what);
+        return *m_what;
+    }
+    const T* operator->() const { return &**this; }
+
+private:
+    Reach m_reach = Reach::Missing;
+    std::optional<T> m_what;
+};
+
 // What an element holds after an operation: its value, a select's selected option, a radio's
-// or check box's checked state. `answered` is false when the page gave no answer within the
-// time-out (a busy or hung page), which says nothing about the element.
-struct ElementValue {
-    bool answered = true;
-    bool found = false;
+// or check box's checked state.
+struct ElementState {
     QString value;
     int selectedIndex = -1;
     QString optionText; // a select's selected option
@@ -37,6 +72,7 @@ struct ElementValue {
     int chosenIndex = -1;
     bool optionMissing = false;
 };
+using ElementValue = ElementAnswer<ElementState>;
 
 // Which option of a select to choose: the one whose text is `text` (the first of several);
 // option `index` when no text is given or when that option's text still fits it (one holds
@@ -56,12 +92,12 @@ struct FoundElement {
 };
 
 // What a lookup found: at most the first match of each document, the page's first, then its
-// frames' in document order. The search ends at a match of the page's own origin.
-struct ElementSearch {
-    bool answered = true;
+// frames' in document order, at least one. The search ends at a match of the page's own origin.
+struct ElementsFound {
     QString pageOrigin;
-    QList<FoundElement> found;
+    QList<FoundElement> elements;
 };
+using ElementSearch = ElementAnswer<ElementsFound>;
 
 // The form a field belongs to and what it says about itself, for telling a registration form
 // from a login, search or newsletter form. Fields of one form share the key; all fields outside

@@ -42,28 +42,27 @@ ElementValue elementValueOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
     if (!m.value(QStringLiteral("found")).toBool())
         return {};
-    ElementValue v;
-    v.found = true;
+    ElementState v;
     v.value = textOf(m, "value");
     v.selectedIndex = m.value(QStringLiteral("selectedIndex"), -1).toInt();
     v.optionText = textOf(m, "optionText");
     v.checked = m.value(QStringLiteral("checked")).toBool();
     v.chosenIndex = m.value(QStringLiteral("chosen"), -1).toInt();
     v.optionMissing = m.value(QStringLiteral("missing")).toBool();
-    return v;
+    return ElementValue::found(v);
 }
 
 ElementSearch elementSearchOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
-    ElementSearch search;
+    ElementsFound search;
     search.pageOrigin = textOf(m, "top");
     for (const QVariant& item : m.value(QStringLiteral("found")).toList()) {
         const QVariantMap f = mapOf(item);
         const QString handle = textOf(f, "handle");
         if (!handle.isEmpty())
-            search.found.append({handle, textsOf(f, "frameOrigins")});
+            search.elements.append({handle, textsOf(f, "frameOrigins")});
     }
-    return search;
+    return search.elements.isEmpty() ? ElementSearch() : ElementSearch::found(search);
 }
 
 namespace {

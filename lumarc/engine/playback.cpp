@@ -31,7 +31,7 @@ QString selectTextOf(const QString& value) {
 }
 
 // What an element holds, in the form of ActionResult::value.
-QString heldValue(const FillAction& action, const platform::ElementValue& state) {
+QString heldValue(const FillAction& action, const platform::ElementState& state) {
     if (action.type == kTypeSelect)
         return QString::number(state.selectedIndex);
     if (action.type == kTypeRadio || action.type == kTypeCheckbox)
@@ -41,28 +41,20 @@ QString heldValue(const FillAction& action, const platform::ElementValue& state)
 
 } // namespace
 
-bool isElementOutcome(Outcome outcome) {
-    return outcome != Outcome::Waited && outcome != Outcome::Skipped;
-}
-
 QString playbackSummary(const QList<ActionResult>& results) {
     std::map<Outcome, int> counts;
     for (const ActionResult& r : results)
         ++counts[r.outcome];
-    QString text = QStringLiteral("填表完成：%1 项已填，%2 项未找到")
-                       .arg(counts[Outcome::Filled])
-                       .arg(counts[Outcome::NotFound]);
-    const std::pair<Outcome, const char16_t*> others[] = {
-        {Outcome::HoldsOther, u"值不符"},
-        {Outcome::NoAnswer, u"页面无响应"},
-        {Outcome::Unreadable, u"无法读取"},
-        {Outcome::NotAllowed, u"框架未允许"},
-        {Outcome::OptionMissing, u"选项缺失"},
-        {Outcome::Lost, u"值丢失"},
+    const auto part = [&counts](Outcome outcome) {
+        return QStringLiteral("%1 项%2").arg(counts[outcome]).arg(outcomeWords(outcome));
     };
-    for (const auto& [outcome, words] : others) {
-        if (const int n = counts[outcome])
-            text += QStringLiteral("，%1 项%2").arg(n).arg(QString::fromUtf16(words));
+    QString text = QStringLiteral("填表完成：") + part(Outcome::Filled) + QStringLiteral("，") +
+                   part(Outcome::NotFound);
+    // The other kinds that occurred, in the order of their numbers.
+    for (const auto& [outcome, n] : counts) {
+        if (n > 0 && outcome != Outcome::Filled && outcome != Outcome::NotFound &&
+            !outcomeWords(outcome).isEmpty())
+            text += QStringLiteral("，") + part(outcome);
     }
     return text;
 }
@@ -202,15 +194,19 @@ ActionResult Playback::resultFor(const FillAction& action, const QString& intend
 void Playback::found(const FillAction& action, const QString& intended,
                      const platform::ElementSearch& search) {
     ActionResult r = resultFor(action, intended, Outcome::NotFound);
-    if (!search.answered) {
+    if (!search.answered()) {
         m_pageSilent = true;
         r.outcome = Outcome::NoAnswer;
         record(r);
         return;
     }
+    if (!search.found()) {
+        record(r);
+        return;
+    }
     QString blocked;
-    for (const platform::FoundElement& f : search.found) {
-        const QString origin = m_access.blockedOrigin(search.pageOrigin, f.frameOrigins);
+    for (const platform::FoundElement& f : search->elements) {
+        const QString origin = m_access.blockedOrigin(search->pageOrigin, f.frameOrigins);
         if (origin.isEmpty()) {
             act(action, intended, f.handle);
             return;
@@ -262,13 +258,13 @@ void Playback::act(const FillAction& action, const QString& intended, const QStr
     m_rowReached.handle = handle;
     auto next = guarded<platform::ElementValue>(
         [this, action, intended, handle](platform::ElementValue state) {
-            if (!state.answered || !state.found || state.optionMissing) {
+            if (!state.found() || state->optionMissing) {
                 recordState(action, intended, state);
                 return;
             }
             // The option chosen by its text may sit at another index than recorded.
-            const QString chosen = action.type == kTypeSelect && state.chosenIndex >= 0
-                                       ? QString::number(state.chosenIndex)
+            const QString chosen = action.type == kTypeSelect && state->chosenIndex >= 0
+                                       ? QString::number(state->chosenIndex)
                                        : intended;
             readBack(action, chosen, handle);
         });
@@ -285,20 +281,26 @@ void Playback::readBack(const FillAction& action, const QString& intended, const
 void Playback::recordState(const FillAction& action, const QString& intended,
                            const platform::ElementValue& state) {
     ActionResult r = resultFor(action, intended, Outcome::NotFound);
-    if (!state.answered) {
+    switch (state.reach()) {
+    case platform::Reach::NoAnswer:
         m_pageSilent = true;
         r.outcome = Outcome::NoAnswer;
-    } else if (state.found && state.optionMissing) {
-        r.value = QString::number(state.selectedIndex);
-        r.outcome = Outcome::OptionMissing;
-    } else if (state.found) {
-        r.value = heldValue(action, state);
-        r.outcome = r.value == intended ? Outcome::Filled : Outcome::HoldsOther;
-        m_rowReached.refillable = r.outcome == Outcome::Filled;
-    } else {
+        break;
+    case platform::Reach::Found:
+        if (state->optionMissing) {
+            r.value = QString::number(state->selectedIndex);
+            r.outcome = Outcome::OptionMissing;
+        } else {
+            r.value = heldValue(action, *state);
+            r.outcome = r.value == intended ? Outcome::Filled : Outcome::HoldsOther;
+            m_rowReached.refillable = r.outcome == Outcome::Filled;
+        }
+        break;
+    case platform::Reach::Missing:
         // The element went between the lookup and the read (a form drawn again): the watch
         // at the end finds it anew.
         m_rowReached.refillable = !m_rowReached.handle.isEmpty();
+        break;
     }
     record(r);
 }
@@ -369,12 +371,17 @@ void Playback::verify(qsizetype index) {
     }
     m_bridge.readValue(m_reached[index].handle,
                        guarded<platform::ElementValue>([this, index](platform::ElementValue state) {
-                           if (!state.answered)
+                           switch (state.reach()) {
+                           case platform::Reach::NoAnswer:
                                pageWentSilent(index);
-                           else if (!state.found)
+                               break;
+                           case platform::Reach::Missing:
                                relocate(index);
-                           else
-                               judge(index, state);
+                               break;
+                           case platform::Reach::Found:
+                               judge(index, *state);
+                               break;
+                           }
                        }));
 }
 
@@ -395,12 +402,16 @@ void Playback::relocate(qsizetype index) {
     m_bridge.findElement(
         *elementQueryFor(m_results[index].action),
         guarded<platform::ElementSearch>([this, index, gone](platform::ElementSearch search) {
-            if (!search.answered) {
+            if (!search.answered()) {
                 pageWentSilent(index);
                 return;
             }
-            for (const platform::FoundElement& f : search.found) {
-                if (m_access.blockedOrigin(search.pageOrigin, f.frameOrigins).isEmpty()) {
+            if (!search.found()) {
+                gone();
+                return;
+            }
+            for (const platform::FoundElement& f : search->elements) {
+                if (m_access.blockedOrigin(search->pageOrigin, f.frameOrigins).isEmpty()) {
                     m_reached[index].handle = f.handle;
                     verify(index);
                     return;
@@ -410,7 +421,7 @@ void Playback::relocate(qsizetype index) {
         }));
 }
 
-void Playback::judge(qsizetype index, const platform::ElementValue& state) {
+void Playback::judge(qsizetype index, const platform::ElementState& state) {
     ActionResult& r = m_results[index];
     const Reached& reached = m_reached[index];
     r.value = heldValue(r.action, state);
@@ -432,13 +443,13 @@ void Playback::refill(qsizetype index) {
     const ActionResult& r = m_results[index];
     fill(r.action, r.intended, m_reached[index].handle,
          guarded<platform::ElementValue>([this, index](platform::ElementValue state) {
-             if (!state.answered) {
+             if (!state.answered()) {
                  pageWentSilent(index);
                  return;
              }
              ActionResult& row = m_results[index];
-             if (row.action.type == kTypeSelect && state.chosenIndex >= 0)
-                 row.intended = QString::number(state.chosenIndex);
+             if (row.action.type == kTypeSelect && state.found() && state->chosenIndex >= 0)
+                 row.intended = QString::number(state->chosenIndex);
              verify(index + 1);
          }));
 }

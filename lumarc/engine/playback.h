@@ -2,7 +2,9 @@
 
 #include "lumarc/profile/profile_store.h"
 #include "lumarc/script/fill_script.h"
+#include "lumarc/engine/action_outcome.h"
 #include "lumarc/engine/frame_access.h"
+#include "lumarc/engine/page_bridge.h"
 
 #include <QList>
 #include <QObject>
@@ -13,29 +15,11 @@
 #include <algorithm>
 #include <functional>
 
-namespace platform {
-class PageBridge;
-struct ElementSearch;
-struct ElementValue;
-} // namespace platform
-
 namespace workbench {
 
-// What one played row did. An element action ends in exactly one outcome other than Waited
-// and Skipped (new kinds go last: reports and tests know the kinds by number).
+// What one played row did.
 struct ActionResult {
-    enum class Outcome {
-        Filled,     // the element holds the intended value (a select the option, a radio checked)
-        HoldsOther, // found, but it holds another value afterwards
-        NotFound,   // no element on the page matched
-        NoAnswer,   // the page did not answer in time; nothing is known about the element
-        Unreadable, // the line cannot be read back as written
-        NotAllowed, // the element lies in a frame of another site that is not allowed
-        Waited,     // a pause
-        Skipped,    // a type that playback does not know, or an empty row
-        OptionMissing, // a select without the recorded option, even after the wait
-        Lost, // filled, but the page did not keep the value to the end, even after a refill
-    };
+    using Outcome = workbench::Outcome;
     ActionResult() = default;
     ActionResult(int row, FillAction action, Outcome outcome)
         : row(row), action(std::move(action)), outcome(outcome) {}
@@ -51,8 +35,6 @@ struct ActionResult {
     QString blockedOrigin; // NotAllowed: the frame's origin
 };
 
-// Whether an outcome belongs to a row that names an element.
-bool isElementOutcome(ActionResult::Outcome outcome);
 // "填表完成：8 项已填，2 项未找到" with every other kind that occurred ("1 项值不符",
 // "1 项页面无响应", "1 项无法读取", "1 项框架未允许", "1 项选项缺失", "1 项值丢失").
 QString playbackSummary(const QList<ActionResult>& results);
@@ -129,7 +111,7 @@ private:
     void watch();
     void verify(qsizetype index);
     void relocate(qsizetype index);
-    void judge(qsizetype index, const platform::ElementValue& state);
+    void judge(qsizetype index, const platform::ElementState& state);
     void refill(qsizetype index);
     void pageWentSilent(qsizetype index);
     bool isVerifiable(qsizetype index) const;

@@ -1,5 +1,6 @@
 #include "lumarc/engine/probe_session.h"
 
+#include "lumarc/engine/action_outcome.h"
 #include "lumarc/script/element_kinds.h"
 #include "lumarc/script/fill_script.h"
 
@@ -117,10 +118,16 @@ void ProbeSession::apply(const platform::PageElement& element) {
         m_bridge.readValue(m_handle, [self, generation, name](platform::ElementValue state) {
             if (!self || generation != self->m_generation)
                 return;
-            // A select that cannot be read reads as option 0 without text.
-            const int index = state.found ? state.selectedIndex : 0;
-            emit self->boxTextChanged(name + QLatin1Char('=') + QString::number(index) +
-                                      QLatin1Char(',') + state.optionText);
+            if (!state.answered()) {
+                self->pageSilent();
+            } else if (state.found()) {
+                emit self->boxTextChanged(name + QLatin1Char('=') +
+                                          QString::number(state->selectedIndex) +
+                                          QLatin1Char(',') + state->optionText);
+            } else {
+                // A select that went from the page reads as option 0 without text.
+                emit self->boxTextChanged(name + QStringLiteral("=0,"));
+            }
             self->answered();
         });
     } else if (m_kind == kTypeRadio) {
@@ -129,7 +136,11 @@ void ProbeSession::apply(const platform::PageElement& element) {
         m_bridge.checkRadio(m_handle, [self, generation, name](platform::ElementValue state) {
             if (!self || generation != self->m_generation)
                 return;
-            emit self->boxTextChanged(name + QLatin1Char('=') + state.value);
+            if (state.answered())
+                emit self->boxTextChanged(name + QLatin1Char('=') +
+                                          (state.found() ? state->value : QString()));
+            else
+                self->pageSilent();
             self->answered();
         });
     } else if (m_kind == kTypeText || m_kind == kTypePassword || m_kind == kTypeTextarea) {
@@ -138,6 +149,12 @@ void ProbeSession::apply(const platform::PageElement& element) {
         // Recorded as ticked; the page's box is left as it is until playback clicks it.
         emit boxTextChanged(name + QLatin1Char('=') + kCheckedValue);
     }
+}
+
+void ProbeSession::pageSilent() {
+    // Nothing is known of the element: the box keeps no line for it.
+    emit boxTextChanged({});
+    emit unrecordable(QStringLiteral("无法记录：") + outcomeWords(Outcome::NoAnswer));
 }
 
 void ProbeSession::answered() {

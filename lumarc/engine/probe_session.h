@@ -45,8 +45,8 @@ signals:
     void labelChanged(const QString& label);
     // The probe writes the edit box; the user may change it afterwards.
     void boxTextChanged(const QString& text);
-    // The element under the mouse has a name that no action line can carry, and no id that
-    // would do instead; says why.
+    // The element under the mouse cannot be recorded, and says why: its name no action line
+    // can carry, with no id that would do instead, or the page did not answer about it.
     void unrecordable(const QString& why);
     // Every answer so far has been applied.
     void settled();
@@ -54,6 +54,8 @@ signals:
 private:
     void sendPending();
     void apply(const platform::PageElement& element);
+    // The page did not answer about the probed element.
+    void pageSilent();
     void answered();
     void finishDrag();
     void setLabel(const QString& label);

@@ -133,7 +133,7 @@ QList<FieldRecord> CorpusRecorder::record() {
             const platform::ElementSearch search = awaitAnswer<platform::ElementSearch>(
                 [&](auto done) { m_bridge.findElement(*workbench::elementQueryFor(action), done); },
                 10000);
-            f.resolves = !search.found.isEmpty() && search.found[0].handle == probe.handle();
+            f.resolves = search.found() && search->elements[0].handle == probe.handle();
         }
     }
     return fields;

@@ -60,12 +60,13 @@ public:
                                               : QString())
                      .arg(q.byNameThenId ? QStringLiteral(" by name then id") : QString());
         later([this, key = q.key, done] {
-            platform::ElementSearch search;
-            search.answered = !silent;
-            search.pageOrigin = pageOrigin;
-            if (!silent && handleByKey.contains(key))
-                search.found.append({handleByKey.value(key), framesByKey.value(key)});
-            done(search);
+            if (silent)
+                done(platform::ElementSearch::noAnswer());
+            else if (handleByKey.contains(key))
+                done(platform::ElementSearch::found(
+                    {pageOrigin, {{handleByKey.value(key), framesByKey.value(key)}}}));
+            else
+                done({});
         });
     }
     void setValue(const QString& handle, const QString& value,
@@ -107,19 +108,19 @@ public:
 
 private:
     platform::ElementValue state(const QString& handle) const {
-        platform::ElementValue v;
-        v.answered = !silent;
-        v.found = !silent && (values.contains(handle) || optionTexts.contains(handle) ||
-                              radioValues.contains(handle));
-        if (!v.found)
-            return v;
+        if (silent)
+            return platform::ElementValue::noAnswer();
+        if (!values.contains(handle) && !optionTexts.contains(handle) &&
+            !radioValues.contains(handle))
+            return {};
+        platform::ElementState v;
         v.value = radioValues.contains(handle) ? radioValues.value(handle) : values.value(handle);
         v.checked = values.value(handle) == QLatin1String("checked");
         if (optionTexts.contains(handle)) {
             v.selectedIndex = selected.value(handle, 0);
             v.optionText = optionTexts.value(handle).split(QLatin1Char('|')).value(v.selectedIndex);
         }
-        return v;
+        return platform::ElementValue::found(v);
     }
     template <typename F> void later(F f) { QTimer::singleShot(0, f); }
 };

@@ -157,11 +157,11 @@ private slots:
             q.key = QStringLiteral("email");
             const platform::ElementSearch s = workbenchtests::awaitAnswer<platform::ElementSearch>(
                 [&](auto done) { m_bridge->findElement(q, done); }, 10000);
-            if (s.found.isEmpty())
+            if (!s.found())
                 return QStringLiteral("(no field)");
             return workbenchtests::awaitAnswer<platform::ElementValue>(
-                       [&](auto done) { m_bridge->readValue(s.found[0].handle, done); })
-                .value;
+                       [&](auto done) { m_bridge->readValue(s->elements[0].handle, done); })
+                ->value;
         };
 
         QList<ActionResult> results = play(lines);

@@ -145,15 +145,16 @@ private slots:
         q.byNameThenId = true;
         const ElementSearch s =
             awaitAnswer<ElementSearch>([&](auto done) { m_bridge->findElement(q, done); });
-        QVERIFY(s.answered);
+        QVERIFY(s.answered());
         if (id.isEmpty()) {
-            QVERIFY(s.found.isEmpty());
+            QVERIFY(!s.found());
             return;
         }
-        QCOMPARE(s.found.size(), 1);
-        QCOMPARE(s.found[0].handle, handleOf("#" + id));
-        QVERIFY(s.found[0].frameOrigins.isEmpty());
-        QCOMPARE(s.pageOrigin, m_page->server().baseUrl());
+        QVERIFY(s.found());
+        QCOMPARE(s->elements.size(), 1);
+        QCOMPARE(s->elements[0].handle, handleOf("#" + id));
+        QVERIFY(s->elements[0].frameOrigins.isEmpty());
+        QCOMPARE(s->pageOrigin, m_page->server().baseUrl());
     }
 
     // Values are set as typing sets them, options and radios as the user picks them: the
@@ -162,24 +163,24 @@ private slots:
         const QString user = handleOf("#t1");
         QVERIFY(awaitAnswer<ElementValue>([&](auto done) {
                     m_bridge->setValue(user, QStringLiteral("华达 co"), done);
-                }).found);
+                }).found());
         ElementValue v =
             awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(user, done); });
-        QVERIFY(v.found && v.answered);
-        QCOMPARE(v.value, QStringLiteral("华达 co"));
+        QVERIFY(v.found() && v.answered());
+        QCOMPARE(v->value, QStringLiteral("华达 co"));
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QStringLiteral("华达 co"));
 
         const ElementValue s = awaitAnswer<ElementValue>(
             [&](auto done) { m_bridge->selectOption(handleOf("#province"), {2, {}, 0}, done); });
-        QVERIFY(s.found);
-        QCOMPARE(s.selectedIndex, 2);
-        QCOMPARE(s.optionText, QStringLiteral("c"));
+        QVERIFY(s.found());
+        QCOMPARE(s->selectedIndex, 2);
+        QCOMPARE(s->optionText, QStringLiteral("c"));
         QCOMPARE(eval("window.provinceChanged === true").toBool(), true);
 
         const ElementValue r = awaitAnswer<ElementValue>(
             [&](auto done) { m_bridge->checkRadio(handleOf("#sex1"), done); });
-        QVERIFY(r.found && r.checked);
-        QCOMPARE(r.value, QStringLiteral("1"));
+        QVERIFY(r.found() && r->checked);
+        QCOMPARE(r->value, QStringLiteral("1"));
         QCOMPARE(eval("document.getElementById('sex0').checked").toBool(), false);
 
         QCOMPARE(eval("events.join(' ')").toString(),
@@ -193,11 +194,11 @@ private slots:
         QVERIFY(m_page->load(m_page->url(QStringLiteral("bridge.html"))));
         QVERIFY(!awaitAnswer<ElementValue>([&](auto done) {
                      m_bridge->setValue(old, "x", done);
-                 }).found);
+                 }).found());
         QVERIFY(
-            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(old, done); }).found);
+            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(old, done); }).found());
         QVERIFY(
-            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->checkRadio(old, done); }).found);
+            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->checkRadio(old, done); }).found());
         QVERIFY(handleOf("#t1") != old);
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QString());
     }
@@ -211,10 +212,10 @@ private slots:
         QTest::qWait(100);
         QList<QString> order;
         m_bridge->readValue(user, [&](ElementValue v) {
-            order << QStringLiteral("%1%2").arg(v.answered).arg(v.found);
+            order << QStringLiteral("%1%2").arg(v.answered()).arg(v.found());
         });
         m_bridge->readValue(user, [&](ElementValue v) {
-            order << QStringLiteral("%1%2").arg(v.answered).arg(v.found);
+            order << QStringLiteral("%1%2").arg(v.answered()).arg(v.found());
         });
         QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
         QCOMPARE(order, (QList<QString>{"00", "00"}));
@@ -222,7 +223,7 @@ private slots:
         m_bridge->setAnswerTimeout(10000);
         const ElementValue later =
             awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(user, done); });
-        QVERIFY(later.answered && later.found);
+        QVERIFY(later.answered() && later.found());
     }
 
     // A select that waits for its option longer than the bridge's answer time-out is still
@@ -236,9 +237,9 @@ private slots:
                                    done);
         }, 15000);
         m_bridge->setAnswerTimeout(EnginePageBridge::kDefaultAnswerTimeoutMs);
-        QVERIFY(v.answered && v.found && !v.optionMissing);
-        QCOMPARE(v.chosenIndex, 2);
-        QCOMPARE(v.optionText, QStringLiteral("化工原料"));
+        QVERIFY(v.answered() && v.found() && !v->optionMissing);
+        QCOMPARE(v->chosenIndex, 2);
+        QCOMPARE(v->optionText, QStringLiteral("化工原料"));
         QCOMPARE(eval("model.industry").toString(), QStringLiteral("化工原料"));
     }
 
@@ -254,7 +255,7 @@ private slots:
         QVERIFY(e.isNull());
         const ElementValue v =
             awaitAnswer<ElementValue>([&](auto done) { bridge.selectOption("x", {1, {}, 0}, done); });
-        QVERIFY(v.answered && !v.found);
+        QVERIFY(v.answered() && !v.found());
     }
 };
 

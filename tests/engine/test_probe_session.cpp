@@ -131,6 +131,43 @@ private slots:
         QVERIFY(!p.page.calls.contains(QStringLiteral("check C")));
     }
 
+    // A select or radio is recorded with what the page answers about it; a page that does not
+    // answer gives no line, and the probe says so.
+    void silentPageGivesNoLine_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("select") << "SELECT" << "" << false << "city=1,b";
+        QTest::newRow("select, no answer") << "SELECT" << "" << true << "";
+        QTest::newRow("radio") << "INPUT" << "radio" << false << "city=sh";
+        QTest::newRow("radio, no answer") << "INPUT" << "radio" << true << "";
+    }
+    void silentPageGivesNoLine() {
+        QFETCH(QString, tag);
+        QFETCH(QString, type);
+        QFETCH(bool, silent);
+        QFETCH(QString, box);
+        Probe p;
+        p.page.atPoint[RecordingBridge::pointKey({4, 4})] = {"C", tag, type, "city", {}};
+        p.page.optionTexts["C"] = "a|b";
+        p.page.selected["C"] = 1;
+        p.page.radioValues["C"] = "sh";
+        QSignalSpy why(&p.session, &ProbeSession::unrecordable);
+        p.session.begin();
+        p.session.track({1, 1});
+        QVERIFY(p.settle());
+        QCOMPARE(p.box, QStringLiteral("user="));
+        p.page.silent = silent;
+        p.session.track({4, 4});
+        QVERIFY(p.settle());
+        QTRY_COMPARE(p.session.handle(), QStringLiteral("C"));
+        QCOMPARE(p.box, box);
+        QCOMPARE(why.size(), silent ? 1 : 0);
+        if (silent)
+            QCOMPARE(why[0][0].toString(), QStringLiteral("无法记录：页面无响应"));
+    }
+
     // Clearing drops answers still on their way.
     void clearDropsLateAnswers() {
         Probe p;

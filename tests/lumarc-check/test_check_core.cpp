@@ -170,12 +170,37 @@ private slots:
         QCOMPARE(line.has_value(), reported);
         if (!reported)
             return;
-        QTEST(line->result, "result");
-        QTEST(line->found, "found");
-        QCOMPARE(line->ok, outcome == int(Outcome::Filled));
+        QTEST(line->result(), "result");
+        QTEST(line->found(), "found");
+        QCOMPARE(line->ok(), outcome == int(Outcome::Filled));
         QCOMPARE(line->intended, QStringLiteral("华达"));
         QCOMPARE(line->row, 4);
         QCOMPARE(line->name, QStringLiteral("co"));
+    }
+
+    // Each element outcome goes into the JSON report and is read back as itself, the found
+    // and ok written beside it following from it; its window words name it too. A result this
+    // version does not know reads as neither found nor ok, whatever the file says beside it.
+    void resultsReadBack() {
+        for (int o = int(Outcome::Filled); o <= int(Outcome::Lost); ++o) {
+            const Outcome outcome = Outcome(o);
+            if (!workbench::isElementOutcome(outcome))
+                continue;
+            const SiteCheck site{
+                catalog::SiteId{1}, "a", "http://a/", true, {}, {{1, "n", "text", "v", "w", outcome}}};
+            const QJsonObject json = siteJson(site);
+            const ActionCheck back = siteCheckOf(json).actions.at(0);
+            QVERIFY2(back.outcome == outcome, qPrintable(back.result()));
+            const QJsonObject written = json["actions"].toArray().at(0).toObject();
+            QCOMPARE(written["found"].toBool(), back.found());
+            QCOMPARE(written["ok"].toBool(), back.ok());
+            QVERIFY(workbench::outcomeOfText(workbench::outcomeWords(outcome)) == outcome);
+        }
+        const SiteCheck unknown = siteCheckOf(QJsonDocument::fromJson(R"({"id": 2, "loaded": true, "actions": [
+            {"row": 1, "found": true, "ok": true, "result": "exploded"}]})").object());
+        QVERIFY(!unknown.actions.at(0).outcome);
+        QVERIFY(!unknown.actions.at(0).found() && !unknown.ok());
+        QVERIFY(!workbench::outcomeOfText({}));
     }
 
     // Password values never reach the printed report unless asked for; `ok` still compares the
@@ -219,12 +244,12 @@ private slots:
         const std::optional<ActionCheck> action = actionCheck(result, source);
         QVERIFY(action);
         QCOMPARE(action->secret, secret);
-        const bool ok = action->ok;
+        const bool ok = action->ok();
 
         const QList<SiteCheck> sites =
             withSecretsHidden({{1, "a", "http://a/", true, {}, {*action}}});
         const ActionCheck& shown = sites[0].actions[0];
-        QCOMPARE(shown.ok, ok);
+        QCOMPARE(shown.ok(), ok);
         const QString printed = reportTable(sites) + QString::fromUtf8(reportJson(sites));
         if (!secret) {
             QCOMPARE(shown.value, held);
@@ -534,11 +559,11 @@ private slots:
     // passes.
     void exitCodeAndJson() {
         SiteCheck good{catalog::SiteId{1},    "a", "http://a/",
-                       true, {},  {{1, "n", "text", "v", true, "v", true, "filled"}}};
+                       true, {},  {{1, "n", "text", "v", "v", Outcome::Filled}}};
         SiteCheck emptyScript{catalog::SiteId{2}, "b", "http://b/", true, {}, {}};
         SiteCheck notLoaded{catalog::SiteId{3}, "c", "http://c/", false, "did not load", {}};
         SiteCheck badAction = good;
-        badAction.actions[0].ok = false;
+        badAction.actions[0].outcome = Outcome::HoldsOther;
         QCOMPARE(checkExitCode({}), 0);
         QCOMPARE(checkExitCode({good, emptyScript}), 0);
         QCOMPARE(checkExitCode({good, notLoaded}), 1);

@@ -239,9 +239,7 @@ void EnginePageBridge::elementCall(const char* operation, const QJsonArray& args
     call(
         operation, args,
         [done = std::move(done)](const QVariant& v, bool answered) {
-            ElementValue value = bridge_answers::elementValueOf(v);
-            value.answered = answered;
-            done(value);
+            done(answered ? bridge_answers::elementValueOf(v) : ElementValue::noAnswer());
         },
         waitMs);
 }
@@ -280,9 +278,7 @@ void EnginePageBridge::findElement(const ElementQuery& query,
     call(
         "findElement", {q},
         [done = std::move(done)](const QVariant& v, bool answered) {
-            ElementSearch search = bridge_answers::elementSearchOf(v);
-            search.answered = answered;
-            done(search);
+            done(answered ? bridge_answers::elementSearchOf(v) : ElementSearch::noAnswer());
         },
         qMax(0, query.pageWaitMs));
 }
