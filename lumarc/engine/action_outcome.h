@@ -9,16 +9,16 @@ namespace workbench {
 // What one played row did. An element action ends in exactly one outcome other than Waited
 // and Skipped (new kinds go last: reports and tests know the kinds by number).
 enum class Outcome {
-    Filled,     // the element holds the intended value (a select the option, a radio checked)
-    HoldsOther, // found, but it holds another value afterwards
-    NotFound,   // no element on the page matched
-    NoAnswer,   // the page did not answer in time; nothing is known about the element
-    Unreadable, // the line cannot be read back as written
-    NotAllowed, // the element lies in a frame of another site that is not allowed
-    Waited,     // a pause
-    Skipped,    // a type that playback does not know, or an empty row
+    Filled,        // the element holds the intended value (a select the option, a radio checked)
+    HoldsOther,    // found, but it holds another value afterwards
+    NotFound,      // no element on the page matched
+    NoAnswer,      // the page did not answer in time; nothing is known about the element
+    Unreadable,    // the line cannot be read back as written
+    NotAllowed,    // the element lies in a frame of another site that is not allowed
+    Waited,        // a pause
+    Skipped,       // a type that playback does not know, or an empty row
     OptionMissing, // a select without the recorded option, even after the wait
-    Lost, // filled, but the page did not keep the value to the end, even after a refill
+    Lost,          // filled, but the page did not keep the value to the end, even after a refill
 };
 
 // Whether an outcome belongs to a row that names an element.

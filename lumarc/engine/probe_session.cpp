@@ -122,8 +122,8 @@ void ProbeSession::apply(const platform::PageElement& element) {
                 self->pageSilent();
             } else if (state.found()) {
                 emit self->boxTextChanged(name + QLatin1Char('=') +
-                                          QString::number(state->selectedIndex) +
-                                          QLatin1Char(',') + state->optionText);
+                                          QString::number(state->selectedIndex) + QLatin1Char(',') +
+                                          state->optionText);
             } else {
                 // A select that went from the page reads as option 0 without text.
                 emit self->boxTextChanged(name + QStringLiteral("=0,"));

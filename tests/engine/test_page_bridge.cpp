@@ -197,8 +197,9 @@ private slots:
                  }).found());
         QVERIFY(
             !awaitAnswer<ElementValue>([&](auto done) { m_bridge->readValue(old, done); }).found());
-        QVERIFY(
-            !awaitAnswer<ElementValue>([&](auto done) { m_bridge->checkRadio(old, done); }).found());
+        QVERIFY(!awaitAnswer<ElementValue>([&](auto done) {
+                     m_bridge->checkRadio(old, done);
+                 }).found());
         QVERIFY(handleOf("#t1") != old);
         QCOMPARE(eval("document.getElementById('t1').value").toString(), QString());
     }

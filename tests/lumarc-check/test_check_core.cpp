@@ -186,8 +186,8 @@ private slots:
             const Outcome outcome = Outcome(o);
             if (!workbench::isElementOutcome(outcome))
                 continue;
-            const SiteCheck site{
-                catalog::SiteId{1}, "a", "http://a/", true, {}, {{1, "n", "text", "v", "w", outcome}}};
+            const ActionCheck action{1, "n", "text", "v", "w", outcome};
+            const SiteCheck site{catalog::SiteId{1}, "a", "http://a/", true, {}, {action}};
             const QJsonObject json = siteJson(site);
             const ActionCheck back = siteCheckOf(json).actions.at(0);
             QVERIFY2(back.outcome == outcome, qPrintable(back.result()));
@@ -196,8 +196,9 @@ private slots:
             QCOMPARE(written["ok"].toBool(), back.ok());
             QVERIFY(workbench::outcomeOfText(workbench::outcomeWords(outcome)) == outcome);
         }
-        const SiteCheck unknown = siteCheckOf(QJsonDocument::fromJson(R"({"id": 2, "loaded": true, "actions": [
-            {"row": 1, "found": true, "ok": true, "result": "exploded"}]})").object());
+        const QByteArray stranger = R"({"id": 2, "loaded": true, "actions": [
+            {"row": 1, "found": true, "ok": true, "result": "exploded"}]})";
+        const SiteCheck unknown = siteCheckOf(QJsonDocument::fromJson(stranger).object());
         QVERIFY(!unknown.actions.at(0).outcome);
         QVERIFY(!unknown.actions.at(0).found() && !unknown.ok());
         QVERIFY(!workbench::outcomeOfText({}));
