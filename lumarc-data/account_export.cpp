@@ -39,11 +39,11 @@ QString csvLine(const QStringList& fields) {
 
 } // namespace
 
-platform::Result<int> exportAccounts(const QString& databasePath, const QString& csvPath) {
+platform::Result<Exported> exportAccounts(const QString& databasePath, const QString& csvPath) {
     const catalog::SiteCatalog catalog(databasePath);
     const auto sites = catalog.readSiteTable();
     if (!sites)
-        return platform::fail(sites.reason());
+        return sites.failure();
     QString text = csvLine({QStringLiteral("网站名称"), QStringLiteral("网站类型"),
                             QStringLiteral("网站注册地址"), QStringLiteral("用户名"),
                             QStringLiteral("密码")});
@@ -51,7 +51,7 @@ platform::Result<int> exportAccounts(const QString& databasePath, const QString&
     for (int row = 0; row < sites->size(); ++row) {
         const auto accounts = catalog.accounts(sites->id(row));
         if (!accounts)
-            return platform::fail(accounts.reason());
+            return accounts.failure();
         const QString name = sites->text(row, catalog::SiteTable::Name);
         const QString type = sites->text(row, catalog::SiteTable::Type);
         const QString address = sites->text(row, catalog::SiteTable::RegistrationUrl);
@@ -63,15 +63,15 @@ platform::Result<int> exportAccounts(const QString& databasePath, const QString&
     // Accounts of a site that is gone still belong to the user: they come last, without a site.
     const auto orphans = catalog.accountsWithoutSite();
     if (!orphans)
-        return platform::fail(orphans.reason());
+        return orphans.failure();
     for (const accounts::Account& account : *orphans) {
         text += csvLine({QString(), QString(), QString(), account.userName, account.password});
         ++count;
     }
     if (auto written = platform::writeNewFile(csvPath, "\xEF\xBB\xBF" + text.toUtf8(), 0600);
         !written)
-        return platform::fail(written.reason());
-    return count;
+        return written.failure();
+    return Exported{count};
 }
 
 } // namespace data

@@ -14,6 +14,9 @@ namespace data {
 // shows as text; the database is only read. The passwords are in clear,
 // so the file is made readable by its owner only; an existing file is never replaced. Answers
 // how many accounts were written.
-platform::Result<int> exportAccounts(const QString& databasePath, const QString& csvPath);
+struct Exported {
+    int accounts = 0;
+};
+platform::Result<Exported> exportAccounts(const QString& databasePath, const QString& csvPath);
 
 } // namespace data

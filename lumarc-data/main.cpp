@@ -106,10 +106,10 @@ int exportCommand(const QString& database, const QString& target) {
     const auto exported = data::exportAccounts(database, target);
     if (!exported)
         return fail(exported.reason());
-    QTextStream(stdout) << "exported " << *exported << " accounts to "
+    QTextStream(stdout) << "exported " << exported->accounts << " accounts to "
                         << QDir::toNativeSeparators(target) << Qt::endl;
     // Only a file that holds passwords gets the warning.
-    if (*exported > 0)
+    if (exported->accounts > 0)
         QTextStream(stderr) << "lumarc-data: warning: " << QDir::toNativeSeparators(target)
                             << " holds every account's password in clear text; keep it safe "
                                "and delete it when done."

@@ -45,33 +45,42 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     return ini::valueIn(*bytes, section, key).value_or(fallback);
 }
 
-bool IniFile::write(const QString& section, const QString& key, const QString& value) {
+Status IniFile::write(const QString& section, const QString& key, const QString& value) {
     QByteArray original;
     if (QFileInfo::exists(m_path)) {
-        if (!QFileInfo(m_path).isFile() || isReadOnly(m_path))
-            return false;
+        if (!QFileInfo(m_path).isFile())
+            return fail(FailureKind::Io, QStringLiteral("\"%1\" is not a file").arg(m_path));
+        if (isReadOnly(m_path))
+            return fail(FailureKind::ReadOnly, QStringLiteral("\"%1\" is read-only").arg(m_path));
         // A file that cannot be read is never replaced by one holding a single key.
         const std::optional<QByteArray> bytes = readBytes(m_path);
         if (!bytes)
-            return false;
+            return fail(FailureKind::Io, QStringLiteral("cannot read \"%1\"").arg(m_path));
         original = *bytes;
     }
     const std::optional<QByteArray> updated = ini::withValue(original, section, key, value);
     if (!updated)
-        return false;
+        return fail(QStringLiteral("\"%1\" cannot hold [%2] %3").arg(m_path, section, key));
     if (*updated == original && QFileInfo::exists(m_path))
-        return true;
+        return success();
 
     // Written beside the file and renamed over it, so that a crash or a full disk never
     // leaves half a file; QSaveFile carries the existing file's permissions over.
     QSaveFile file(m_path);
+    const auto writeFailed = [&] {
+        return fail(FailureKind::Io,
+                    QStringLiteral("cannot write \"%1\": %2").arg(m_path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return writeFailed();
     if (file.write(*updated) != updated->size()) {
+        const Failure failure = writeFailed();
         file.cancelWriting();
-        return false;
+        return failure;
     }
-    return file.commit();
+    if (!file.commit())
+        return writeFailed();
+    return success();
 }
 
 } // namespace platform

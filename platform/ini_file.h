@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace platform {
@@ -18,10 +20,10 @@ public:
 
     // Sets one key: only the line of that key changes, or a new line is added at the end of
     // its section (the section at the end of the file). Every other byte stays as it was,
-    // line breaks included. The file is replaced by rename and keeps its permissions. Answers
-    // false, changing nothing, for a read-only or unreadable file, a name or value the file
-    // cannot hold, or a failed write.
-    bool write(const QString& section, const QString& key, const QString& value);
+    // line breaks included. The file is replaced by rename and keeps its permissions. Fails,
+    // changing nothing, for a read-only file (ReadOnly), one that cannot be read or written
+    // (Io), or a name or value the file cannot hold (Other).
+    Status write(const QString& section, const QString& key, const QString& value);
 
     const QString& path() const { return m_path; }
 

@@ -8,7 +8,7 @@ namespace publish {
 platform::Result<std::vector<catalog::Site>> readPublishedSites(const QString& databasePath) {
     store::DbConnection db;
     if (platform::Status opened = db.open(databasePath); !opened)
-        return platform::fail(opened.reason());
+        return opened.failure();
     store::DbRecordSet rows = db.query(store::sql::kSitesOldestFirst);
     std::vector<catalog::Site> sites;
     while (rows.next())

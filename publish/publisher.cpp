@@ -11,17 +11,17 @@ namespace publish {
 platform::Result<PublishReport> publishTree(const PublishOptions& options) {
     platform::Result<std::vector<catalog::Site>> sites = readPublishedSites(options.databasePath);
     if (!sites)
-        return platform::fail(sites.reason());
+        return sites.failure();
     platform::Result<SiteDataReply> siteData = formatSiteData(std::move(sites).value());
     if (!siteData)
-        return platform::fail(siteData.reason());
+        return siteData.failure();
 
     TreeContent content;
     content.replies[siteDataFile()] = siteData->body;
     if (options.update) {
         platform::Result<QByteArray> reply = formatUpdateReply(*options.update);
         if (!reply)
-            return platform::fail(reply.reason());
+            return reply.failure();
         content.replies[updateReplyFile()] = *reply;
     }
     content.reserved = {siteDataFile(), updateReplyFile(), QLatin1String(kTreeMarkerFile)};
@@ -34,7 +34,7 @@ platform::Result<PublishReport> publishTree(const PublishOptions& options) {
     report.warnings = siteData->warnings;
     if (platform::Status replaced = replaceTree(options.outDir, content, report.warnings);
         !replaced)
-        return platform::fail(replaced.reason());
+        return replaced.failure();
     return report;
 }
 

@@ -36,10 +36,12 @@ NotePlace statePlace(const QString& programDir) {
     return {attemptStateFilePath(), QString::fromLatin1(digest.toHex().left(32))};
 }
 
-bool writeNote(const NotePlace& place, const QString& version, const QString& date) {
+platform::Status writeNote(const NotePlace& place, const QString& version, const QString& date) {
     platform::IniFile ini(place.file);
-    return ini.write(place.section, key(kTriedVersionKey), version) &&
-           ini.write(place.section, key(kTriedDateKey), date);
+    platform::Status written = ini.write(place.section, key(kTriedVersionKey), version);
+    if (written)
+        written = ini.write(place.section, key(kTriedDateKey), date);
+    return written;
 }
 
 bool clearNote(const NotePlace& place) {
@@ -47,7 +49,7 @@ bool clearNote(const NotePlace& place) {
     // A missing note needs no write; the file is not created for it.
     if (ini.read(place.section, key(kTriedDateKey), QString()).isEmpty())
         return true;
-    return ini.write(place.section, key(kTriedDateKey), QString());
+    return ini.write(place.section, key(kTriedDateKey), QString()).ok();
 }
 
 bool notedToday(const NotePlace& place, const QString& version, const QDate& today) {
@@ -65,15 +67,26 @@ QString attemptStateFilePath() {
     return QDir(base).filePath(QStringLiteral("lumarc/update-tries.ini"));
 }
 
-bool recordUpdateAttempt(const QString& programDir, const QString& version, const QDate& today) {
-    if (writeNote(settingsPlace(programDir), version, dayText(today)))
-        return true;
+platform::Status recordUpdateAttempt(const QString& programDir, const QString& version,
+                                     const QDate& today) {
+    const platform::Status inSettings =
+        writeNote(settingsPlace(programDir), version, dayText(today));
+    if (inSettings)
+        return inSettings;
     const NotePlace state = statePlace(programDir);
     const QString folder = QFileInfo(state.file).path();
-    if (!QDir().mkpath(folder))
-        return false;
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return writeNote(state, version, dayText(today));
+    platform::Status inState =
+        QDir().mkpath(folder) ? platform::success()
+                              : platform::fail(platform::FailureKind::Io,
+                                               QStringLiteral("cannot make \"%1\"").arg(folder));
+    if (inState) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        inState = writeNote(state, version, dayText(today));
+    }
+    if (inState)
+        return inState;
+    return platform::fail(inState.kind(),
+                          inSettings.reason() + QStringLiteral("; ") + inState.reason());
 }
 
 bool clearUpdateAttempt(const QString& programDir) {

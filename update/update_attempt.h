@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include "update/update_check.h"
 
 #include <QDate>
@@ -23,9 +25,10 @@ inline constexpr auto kTriedVersionVariable = "LUMARC_UPDATE_TRIED";
 // $XDG_STATE_HOME/lumarc (~/.local/state/lumarc), one section per program directory.
 QString attemptStateFilePath();
 
-// Notes a try of `version` on `today`, in Config.ini or else in the state file. Answers
-// whether the note was written somewhere.
-bool recordUpdateAttempt(const QString& programDir, const QString& version, const QDate& today);
+// Notes a try of `version` on `today`, in Config.ini or else in the state file. Fails when the
+// note could be written nowhere, saying why for both places.
+platform::Status recordUpdateAttempt(const QString& programDir, const QString& version,
+                                     const QDate& today);
 
 // Forgets the note (in both places), so that the next start offers the update again.
 bool clearUpdateAttempt(const QString& programDir);

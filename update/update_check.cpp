@@ -5,12 +5,14 @@
 #include "platform/http_get.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
+#include "update/update_log.h"
 
 #include <QDir>
 
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <utility>
 
 namespace update {
 
@@ -70,11 +72,16 @@ void saveUpdateSettings(const QString& programDir, const UpdateSettings& setting
     const QString section = key(kSettingsSection);
     // "Ver" only ever holds a plain version: anything else would break the file or outrank
     // every later release.
+    QList<std::pair<QString, QString>> values;
     if (isPlainVersion(info.newVersion))
-        ini.write(section, QStringLiteral("Ver"), info.newVersion);
-    ini.write(section, QStringLiteral("Update"), info.updateValue);
-    ini.write(section, QStringLiteral("Token"), settings.token);
-    ini.write(section, QStringLiteral("UpUrl"), settings.upUrl);
+        values.append({QStringLiteral("Ver"), info.newVersion});
+    values.append({QStringLiteral("Update"), info.updateValue});
+    values.append({QStringLiteral("Token"), settings.token});
+    values.append({QStringLiteral("UpUrl"), settings.upUrl});
+    for (const auto& [name, value] : values) {
+        if (const platform::Status written = ini.write(section, name, value); !written)
+            qCWarning(lcInstall).noquote() << "cannot save" << name << "-" << written.reason();
+    }
 }
 
 QString versionQueryUrl(const UpdateSettings& settings) {

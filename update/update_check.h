@@ -52,8 +52,8 @@ QString settingsFilePath(const QString& programDir);
 UpdateSettings readUpdateSettings(const QString& programDir, const QString& defaultUpUrl);
 
 // Writes Ver, Update, Token and UpUrl into section Config, in that order, keeping every
-// other line of the file; "Ver" only when the version is a plain one (isPlainVersion). Failed
-// writes are ignored.
+// other line of the file; "Ver" only when the version is a plain one (isPlainVersion). A failed
+// write is logged and the others are still tried.
 void saveUpdateSettings(const QString& programDir, const UpdateSettings& settings,
                         const UpdateInfo& info);
 

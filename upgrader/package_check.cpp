@@ -71,7 +71,7 @@ platform::Result<PackageEntry> readEntry(const ZipReader& zip) {
         return refused(entry.name, parts.reason());
     entry.parts = parts.value();
     if (const auto kind = readKind(info, entry); !kind)
-        return platform::fail(kind.reason());
+        return kind.failure();
     entry.size = entry.directory ? 0 : info.uncompressed_size;
     entry.skipped = update::isKeptPath(entry.parts);
     entry.modified = storedTime(info.tmu_date);
@@ -123,7 +123,7 @@ platform::Result<PackagePlan> checkPackage(const ZipReader& zip, const PackageLi
             return platform::fail(QStringLiteral("more than %1 entries").arg(limits.maxEntries));
         auto entry = readEntry(zip);
         if (!entry)
-            return platform::fail(entry.reason());
+            return entry.failure();
         // Skipped entries are never unpacked, so only the others count.
         if (!entry->skipped) {
             if (entry->size > limits.maxUnpackedBytes - plan.unpackedBytes)

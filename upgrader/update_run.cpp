@@ -113,8 +113,10 @@ public:
         const QString& dir = m_job.programDir;
         // Noted first, so that a run that fails in any way (or dies) does not bring the
         // main program back here again today.
-        if (!update::recordUpdateAttempt(dir, m_job.info.newVersion, m_job.today))
-            qCWarning(lcUpgrader, "cannot note the try anywhere");
+        if (const platform::Status noted =
+                update::recordUpdateAttempt(dir, m_job.info.newVersion, m_job.today);
+            !noted)
+            qCWarning(lcUpgrader).noquote() << "cannot note the try anywhere:" << noted.reason();
         if (const auto refused = refuseOffer(m_job))
             return *refused;
         const update::InstallLock lock(dir);

@@ -62,8 +62,10 @@ bool UpdaterWindow::isRunning() const {
 void UpdaterWindow::begin() {
     // Noted before any box: however this run ends, even killed at the greeting, the same offer
     // does not bring the user back here today.
-    if (!update::recordUpdateAttempt(m_job.programDir, m_job.info.newVersion, m_job.today))
-        qCWarning(lcUpgrader, "cannot note the try anywhere");
+    if (const platform::Status noted =
+            update::recordUpdateAttempt(m_job.programDir, m_job.info.newVersion, m_job.today);
+        !noted)
+        qCWarning(lcUpgrader).noquote() << "cannot note the try anywhere:" << noted.reason();
     clearLeftovers(m_job.programDir);
     // An offer that can never be installed is told in one box, and the program opens.
     if (const auto refused = refuseOffer(m_job)) {

@@ -42,7 +42,7 @@ void backUp(const AppContext& context, BackupKind kind) {
     const QString dir = context.backupsDir();
     const auto saved = saveBackup(context.databasePath(), dir, kind, context.clock());
     if (!saved) {
-        (void)failed(lcShell(), "back up the database", saved.reason());
+        (void)failed(lcShell(), "back up the database", saved.failure());
         return;
     }
     qCInfo(lcShell).noquote() << "backed up the database to" << *saved;
@@ -98,7 +98,7 @@ platform::Result<QString> saveBackup(const QString& databasePath, const QString&
             copied = platform::writeNewFile(path, source.readAll(), 0600);
     }
     if (!copied)
-        return platform::fail(copied.reason());
+        return copied.failure();
     if (kind != BackupKind::BeforeRestore) {
         const store::DatabaseHealth written = store::checkDatabaseContents(path);
         if (written.problem != store::DatabaseProblem::None) {

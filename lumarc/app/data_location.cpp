@@ -99,25 +99,26 @@ platform::Status prepareDataLocation(const DataLocation& location, const QString
     if (location.layout == DataLayout::Portable)
         return platform::success();
     if (auto made = ensureDirectory(location.dataDir, 0700); !made)
-        return core::failed(lcShell(), "prepare the data folder", made.reason());
+        return core::failed(lcShell(), "prepare the data folder", made.failure());
     if (auto made = ensureDirectory(location.settingsDir, 0700); !made)
-        return core::failed(lcShell(), "prepare the settings folder", made.reason());
+        return core::failed(lcShell(), "prepare the settings folder", made.failure());
     // A database that went missing after backups were made is not silently replaced by an
     // empty one: the start says it is missing, and lumarc-data restores a backup.
     if (!listBackups(location.backupsDir()).isEmpty()) {
         if (!QFileInfo::exists(location.databasePath()))
             return core::failed(lcShell(), "copy the prepared database",
-                                QStringLiteral("dat.db is gone but backups exist"));
+                                platform::fail(platform::FailureKind::Missing,
+                                               QStringLiteral("dat.db is gone but backups exist")));
     } else if (auto copied = copyIfAbsent(inDir(sharedDir, kDatabaseFileName),
                                           location.databasePath(), 0600);
                !copied) {
-        return core::failed(lcShell(), "copy the prepared database", copied.reason());
+        return core::failed(lcShell(), "copy the prepared database", copied.failure());
     }
     // The settings have built-in defaults; a missing default file is no failure.
     const QString defaults = inDir(sharedDir, kSettingsFileName);
     if (QFileInfo::exists(defaults)) {
         if (auto copied = copyIfAbsent(defaults, location.settingsPath(), 0600); !copied)
-            return core::failed(lcShell(), "copy the default settings", copied.reason());
+            return core::failed(lcShell(), "copy the default settings", copied.failure());
     }
     return platform::success();
 }

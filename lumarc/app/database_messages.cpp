@@ -28,7 +28,7 @@ QString databaseStartMessage(const QString& path, bool profileRead, const QStrin
     using store::DatabaseProblem;
     const store::DatabaseHealth health = store::inspectDatabase(path);
     if (health.problem != DatabaseProblem::None)
-        (void)failed(lcShell(), "use the database", health.reason);
+        (void)failed(lcShell(), "use the database", platform::fail(health.reason));
     const QString file = QDir::toNativeSeparators(path);
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     switch (health.problem) {
@@ -80,6 +80,26 @@ QString siteListUnreadMessage(store::DatabaseProblem cause) {
         return QStringLiteral("读取网站列表失败：数据库文件无法使用，请检查它的访问权限。");
     }
     return QString::fromUtf8(kSiteListBusyMessage);
+}
+
+QString databaseFailureAdvice(platform::FailureKind kind) {
+    using platform::FailureKind;
+    switch (kind) {
+    case FailureKind::Busy:
+        return QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+    case FailureKind::Missing:
+        return QStringLiteral("数据库文件或这个网站已不存在。");
+    case FailureKind::Damaged:
+        return QStringLiteral("数据库文件已损坏，请用 lumarc-data 从备份恢复。");
+    case FailureKind::ReadOnly:
+        return QStringLiteral("数据库文件是只读的，请检查它的写入权限。");
+    case FailureKind::Io:
+        return QStringLiteral("无法读写数据库文件，请检查它的访问权限和磁盘空间。");
+    case FailureKind::Other:
+    case FailureKind::Declined:
+        break;
+    }
+    return {};
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumarc/store/database_health.h"
+#include "platform/result.h"
 
 #include <QString>
 
@@ -27,5 +28,9 @@ QString databaseStartMessage(const QString& path, bool profileRead,
 // The status bar's words when the site list cannot be read for `cause` (None: a lock that
 // had gone by the time the file was looked at).
 QString siteListUnreadMessage(store::DatabaseProblem cause);
+
+// What the user can do about a read or write of the database that failed for `kind`, to follow
+// the operation's own words ("删除失败！"); empty when there is nothing to add.
+QString databaseFailureAdvice(platform::FailureKind kind);
 
 } // namespace core

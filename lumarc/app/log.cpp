@@ -9,10 +9,10 @@ Q_LOGGING_CATEGORY(lcShell, "lumarc.shell", QtCriticalMsg)
 namespace core {
 
 platform::Failure failed(const QLoggingCategory& category, const char* what,
-                         const QString& reason) {
-    const QString text = QString::fromUtf8(what) + QStringLiteral(": ") + reason;
+                         const platform::Failure& failure) {
+    const QString text = QString::fromUtf8(what) + QStringLiteral(": ") + failure.reason;
     qCWarning(category).noquote() << text;
-    return platform::fail(text);
+    return platform::fail(failure.kind, text);
 }
 
 } // namespace core

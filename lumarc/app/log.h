@@ -13,8 +13,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 namespace core {
 
-// Logs why `what` failed and answers the failure, so that it can be returned at once:
-//   return core::failed(lcCatalog(), "insert site", reason);
-platform::Failure failed(const QLoggingCategory& category, const char* what, const QString& reason);
+// Logs why `what` failed and answers the failure with its kind kept, so that it can be
+// returned at once:
+//   return core::failed(lcCatalog(), "insert site", done.failure());
+platform::Failure failed(const QLoggingCategory& category, const char* what,
+                         const platform::Failure& failure);
 
 } // namespace core

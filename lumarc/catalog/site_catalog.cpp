@@ -13,13 +13,20 @@ using core::failed;
 
 namespace {
 
+enum class FrameTable { Absent, Present };
+
 // Whether the database has the frame table; one made before it has none.
-platform::Result<bool> hasFrameTable(store::DbConnection& db) {
+platform::Result<FrameTable> frameTable(store::DbConnection& db) {
     store::DbRecordSet table = db.query(sql::kFrameAnswersTableExists);
     const bool found = table.next();
     if (table.failed())
-        return platform::fail(table.error());
-    return found;
+        return table.failure();
+    return found ? FrameTable::Present : FrameTable::Absent;
+}
+
+platform::Failure noSite(SiteId id) {
+    return platform::fail(platform::FailureKind::Missing,
+                          QStringLiteral("no site %1").arg(id.value));
 }
 
 // Whether a stored script holds a line with text: what the workbench would show as a row.
@@ -42,14 +49,14 @@ platform::Result<SiteTable> SiteCatalog::readSiteTable(const QString& nameFilter
     // The lists are read on the interface thread, often: a locked file gives up at once
     // instead of freezing the window for the busy time-out.
     if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
-        return failed(lcCatalog(), "read site list", opened.reason());
+        return failed(lcCatalog(), "read site list", opened.failure());
     // One grouped count for the whole list instead of a query per site.
     QHash<qint64, int> accountCounts;
     store::DbRecordSet counts = db.query(sql::kAccountCountsBySite);
     while (counts.next())
         accountCounts.insert(counts.intAt(0), static_cast<int>(counts.intAt(1)));
     if (counts.failed())
-        return failed(lcCatalog(), "count accounts", counts.error());
+        return failed(lcCatalog(), "count accounts", counts.failure());
 
     store::DbRecordSet rows = nameFilter.isEmpty() ? db.query(sql::kSiteListNewestFirst)
                                                    : db.query(sql::kSiteListNameLike, {nameFilter});
@@ -61,14 +68,14 @@ platform::Result<SiteTable> SiteCatalog::readSiteTable(const QString& nameFilter
                       rows.textBytesAt(4), rows.textBytesAt(5)});
     }
     if (rows.failed())
-        return failed(lcCatalog(), "read site list", rows.error());
+        return failed(lcCatalog(), "read site list", rows.failure());
     return table;
 }
 
 platform::Result<SiteTable> SiteCatalog::readSiteRow(SiteId id) const {
     store::DbConnection db;
     if (auto opened = db.open(m_databasePath, store::DbConnection::kNoWait); !opened)
-        return failed(lcCatalog(), "read site row", opened.reason());
+        return failed(lcCatalog(), "read site row", opened.failure());
     store::DbRecordSet rows = db.query(sql::kSiteListRowById, {id.value});
     SiteTable table;
     if (rows.next())
@@ -76,35 +83,35 @@ platform::Result<SiteTable> SiteCatalog::readSiteRow(SiteId id) const {
                      {rows.textBytesAt(1), rows.textBytesAt(2), rows.textBytesAt(3),
                       rows.textBytesAt(4), rows.textBytesAt(5)});
     if (rows.failed())
-        return failed(lcCatalog(), "read site row", rows.error());
+        return failed(lcCatalog(), "read site row", rows.failure());
     return table;
 }
 
 platform::Result<Site> SiteCatalog::site(SiteId id) const {
     store::DbConnection db;
     if (auto opened = db.open(m_databasePath); !opened)
-        return failed(lcCatalog(), "load site", opened.reason());
+        return failed(lcCatalog(), "load site", opened.failure());
     store::DbRecordSet rows = db.query(sql::kSiteById, {id.value});
     if (!rows.next()) {
-        return failed(lcCatalog(), "load site",
-                      rows.failed() ? rows.error() : QStringLiteral("no site %1").arg(id.value));
+        return failed(lcCatalog(), "load site", rows.failed() ? rows.failure() : noSite(id));
     }
     return siteFromRow(rows);
 }
 
-platform::Result<bool> SiteCatalog::isSiteNameTaken(const QString& name, SiteId excluded) const {
+platform::Result<SiteCatalog::NameUse> SiteCatalog::isSiteNameTaken(const QString& name,
+                                                                    SiteId excluded) const {
     store::DbConnection db;
     if (auto opened = db.open(m_databasePath); !opened)
-        return failed(lcCatalog(), "duplicate-name test", opened.reason());
+        return failed(lcCatalog(), "duplicate-name test", opened.failure());
     store::DbRecordSet rows = db.query(sql::kAllSites);
     while (rows.next()) {
         if (rows.getText(QStringLiteral("网站名称")).contains(name, Qt::CaseSensitive) &&
             rows.getInt(QStringLiteral("网站id")) != excluded.value)
-            return true;
+            return NameUse::Taken;
     }
     if (rows.failed())
-        return failed(lcCatalog(), "duplicate-name test", rows.error());
-    return false;
+        return failed(lcCatalog(), "duplicate-name test", rows.failure());
+    return NameUse::Free;
 }
 
 platform::Result<SiteId> SiteCatalog::addSite(const Site& fields) {
@@ -113,7 +120,7 @@ platform::Result<SiteId> SiteCatalog::addSite(const Site& fields) {
     if (done)
         done = db.execute(sql::kInsertSite, {fields.name, fields.type, fields.registrationUrl});
     if (!done)
-        return failed(lcCatalog(), "add site", done.reason());
+        return failed(lcCatalog(), "add site", done.failure());
     const SiteId id{db.lastInsertId()};
     db.close();
     emit siteAdded(id);
@@ -126,10 +133,10 @@ platform::Status SiteCatalog::changeSite(SiteId id, const Site& fields) {
         store::executeOnce(m_databasePath, sql::kUpdateSite,
                            {fields.name, fields.type, fields.registrationUrl, id.value}, &changed);
     if (!done)
-        return failed(lcCatalog(), "change site", done.reason());
+        return failed(lcCatalog(), "change site", done.failure());
     // A site that no longer exists is updated without error, yet nothing is stored.
     if (changed == 0)
-        return failed(lcCatalog(), "change site", QStringLiteral("no site %1").arg(id.value));
+        return failed(lcCatalog(), "change site", noSite(id));
     emit siteChanged(id);
     return done;
 }
@@ -137,20 +144,20 @@ platform::Status SiteCatalog::changeSite(SiteId id, const Site& fields) {
 platform::Status SiteCatalog::deleteSite(SiteId id) {
     store::DbConnection db;
     if (auto opened = db.open(m_databasePath); !opened)
-        return failed(lcCatalog(), "delete site", opened.reason());
+        return failed(lcCatalog(), "delete site", opened.failure());
     platform::Status done = platform::success();
     SiteRemoval removed{id};
     bool siteWent = false;
     {
         store::Transaction transaction(db);
         if (!transaction.isActive())
-            return failed(lcCatalog(), "delete site", transaction.error());
+            return failed(lcCatalog(), "delete site", transaction.failure());
         // The script is a column of the site's row: it goes with the row.
         store::DbRecordSet row = db.query(sql::kSiteById, {id.value});
         if (row.next())
             removed.hadScript = scriptHasLines(siteFromRow(row).script);
         else if (row.failed())
-            done = platform::fail(row.error());
+            done = row.failure();
         row.close();
         if (done)
             done = db.execute(sql::kDeleteSite, {id.value});
@@ -159,10 +166,10 @@ platform::Status SiteCatalog::deleteSite(SiteId id) {
             done = db.execute(sql::kDeleteAccountsOfSite, {id.value});
         removed.accounts = done ? db.changedRows() : 0;
         if (done) {
-            const platform::Result<bool> table = hasFrameTable(db);
+            const platform::Result<FrameTable> table = frameTable(db);
             if (!table)
-                done = platform::fail(table.reason());
-            else if (*table) {
+                done = table.failure();
+            else if (*table == FrameTable::Present) {
                 done = db.execute(sql::kDeleteFrameAnswersOfSite, {id.value});
                 removed.frameAnswers = done ? db.changedRows() : 0;
             }
@@ -171,7 +178,7 @@ platform::Status SiteCatalog::deleteSite(SiteId id) {
             done = transaction.commit();
     }
     if (!done)
-        return failed(lcCatalog(), "delete site", done.reason());
+        return failed(lcCatalog(), "delete site", done.failure());
     db.close();
     if (siteWent)
         emit siteDeleted(removed);
@@ -184,10 +191,10 @@ platform::Status SiteCatalog::setScript(SiteId id, const QString& script) {
     platform::Status done =
         store::executeOnce(m_databasePath, sql::kUpdateSiteScript, {script, id.value}, &changed);
     if (!done)
-        return failed(lcCatalog(), "store fill script", done.reason());
+        return failed(lcCatalog(), "store fill script", done.failure());
     // The site may have been deleted since it was chosen; the script would be lost unseen.
     if (changed == 0)
-        return failed(lcCatalog(), "store fill script", QStringLiteral("no site %1").arg(id.value));
+        return failed(lcCatalog(), "store fill script", noSite(id));
     emit scriptChanged(id);
     return done;
 }
@@ -209,7 +216,7 @@ SiteCatalog::Merge SiteCatalog::mergeDownloaded(const DownloadedSite& record) {
                        : db.execute(sql::kUpdateSiteRank,
                                     {site.rank, site.indexedPages, merge.id.value});
         } else if (known.failed()) {
-            done = platform::fail(known.error());
+            done = known.failure();
         } else {
             done = db.execute(sql::kInsertSiteDownloaded,
                               {site.registrationUrl, site.rank, site.indexedPages, site.name,
@@ -218,7 +225,7 @@ SiteCatalog::Merge SiteCatalog::mergeDownloaded(const DownloadedSite& record) {
         }
     }
     if (!done) {
-        (void)failed(lcCatalog(), "merge downloaded site", done.reason());
+        (void)failed(lcCatalog(), "merge downloaded site", done.failure());
         return {};
     }
     db.close();
@@ -233,19 +240,19 @@ platform::Result<std::vector<SiteCatalog::FrameAnswer>>
 SiteCatalog::frameAnswers(SiteId site) const {
     store::DbConnection db;
     if (auto opened = db.open(m_databasePath); !opened)
-        return failed(lcCatalog(), "read frame answers", opened.reason());
+        return failed(lcCatalog(), "read frame answers", opened.failure());
     std::vector<FrameAnswer> answers;
-    const platform::Result<bool> table = hasFrameTable(db);
+    const platform::Result<FrameTable> table = frameTable(db);
     if (!table)
-        return failed(lcCatalog(), "read frame answers", table.reason());
-    if (!*table)
+        return failed(lcCatalog(), "read frame answers", table.failure());
+    if (*table == FrameTable::Absent)
         return answers;
     store::DbRecordSet rows = db.query(sql::kFrameAnswersOfSite, {site.value});
     while (rows.next())
         answers.push_back({rows.getText(QStringLiteral("来源")),
                            rows.getInt(QStringLiteral("允许")) != 0});
     if (rows.failed())
-        return failed(lcCatalog(), "read frame answers", rows.error());
+        return failed(lcCatalog(), "read frame answers", rows.failure());
     return answers;
 }
 
@@ -258,9 +265,9 @@ platform::Status SiteCatalog::setFrameAnswer(SiteId site, const QString& origin,
         done = db.execute(sql::kSaveFrameAnswer, {site.value, origin, allowed ? 1 : 0});
     // Kept only for a site that exists: an answer never outlives its site.
     if (done && db.changedRows() == 0)
-        done = platform::fail(QStringLiteral("no site %1").arg(site.value));
+        done = noSite(site);
     if (!done)
-        return failed(lcCatalog(), "keep frame answer", done.reason());
+        return failed(lcCatalog(), "keep frame answer", done.failure());
     db.close();
     emit frameAnswersChanged(site);
     return done;
@@ -271,14 +278,14 @@ platform::Status SiteCatalog::forgetFrameAnswer(SiteId site, const QString& orig
     platform::Status done = db.open(m_databasePath);
     if (done) {
         // Nothing to forget in a database made before the table.
-        const platform::Result<bool> table = hasFrameTable(db);
+        const platform::Result<FrameTable> table = frameTable(db);
         if (!table)
-            done = platform::fail(table.reason());
-        else if (*table)
+            done = table.failure();
+        else if (*table == FrameTable::Present)
             done = db.execute(sql::kForgetFrameAnswer, {site.value, origin});
     }
     if (!done)
-        return failed(lcCatalog(), "forget frame answer", done.reason());
+        return failed(lcCatalog(), "forget frame answer", done.failure());
     db.close();
     emit frameAnswersChanged(site);
     return done;
@@ -293,7 +300,7 @@ platform::Result<std::vector<accounts::Account>> readAccounts(const QString& dat
                                                               SiteId site = {}) {
     store::DbConnection db;
     if (auto opened = db.open(databasePath, store::DbConnection::kNoWait); !opened)
-        return failed(lcAccounts(), "load accounts", opened.reason());
+        return failed(lcAccounts(), "load accounts", opened.failure());
     store::DbRecordSet rows = db.query(statement, values);
     std::vector<accounts::Account> list;
     while (rows.next()) {
@@ -303,7 +310,7 @@ platform::Result<std::vector<accounts::Account>> readAccounts(const QString& dat
                         rows.getText(QStringLiteral("密码"))});
     }
     if (rows.failed())
-        return failed(lcAccounts(), "load accounts", rows.error());
+        return failed(lcAccounts(), "load accounts", rows.failure());
     return list;
 }
 
@@ -329,7 +336,7 @@ SiteCatalog::AccountAdd SiteCatalog::addAccount(SiteId site, const QString& user
         done = db.execute(sql::kInsertAccount, {userName, password, site.value});
     }
     if (!done) {
-        (void)failed(lcAccounts(), "add account", done.reason());
+        (void)failed(lcAccounts(), "add account", done.failure());
         return AccountAdd::Failed;
     }
     db.close();
@@ -342,7 +349,7 @@ platform::Status SiteCatalog::changeAccount(const accounts::Account& account) {
         store::executeOnce(m_databasePath, sql::kUpdateAccount,
                            {account.userName, account.password, account.id.value});
     if (!done)
-        return failed(lcAccounts(), "change account", done.reason());
+        return failed(lcAccounts(), "change account", done.failure());
     emit accountsChanged(account.siteId);
     return done;
 }
@@ -351,7 +358,7 @@ platform::Status SiteCatalog::deleteAccount(const accounts::Account& account) {
     platform::Status done =
         store::executeOnce(m_databasePath, sql::kDeleteAccount, {account.id.value});
     if (!done)
-        return failed(lcAccounts(), "delete account", done.reason());
+        return failed(lcAccounts(), "delete account", done.failure());
     emit accountsChanged(account.siteId);
     return done;
 }

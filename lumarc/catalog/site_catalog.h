@@ -49,7 +49,8 @@ public:
     platform::Result<Site> site(SiteId id) const;
     // Whether a site other than `excluded` has a name that contains `name` (case-sensitive):
     // a shorter name may be the same site, hence "可能重复".
-    platform::Result<bool> isSiteNameTaken(const QString& name, SiteId excluded) const;
+    enum class NameUse { Free, Taken };
+    platform::Result<NameUse> isSiteNameTaken(const QString& name, SiteId excluded) const;
 
     // The name, type and registration address of `fields` as a new site.
     platform::Result<SiteId> addSite(const Site& fields);

@@ -10,7 +10,7 @@ CurrentProfile::CurrentProfile(QString databasePath, QObject* parent)
 platform::Status CurrentProfile::load() {
     platform::Result<CompanyProfile> stored = loadCompanyProfile(m_databasePath);
     if (!stored)
-        return platform::fail(stored.reason());
+        return stored.failure();
     m_profile = std::move(stored).value();
     m_loaded = true;
     emit loaded();

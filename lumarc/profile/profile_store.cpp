@@ -98,26 +98,31 @@ platform::Result<EnglishProfile> readEnglishRow(store::DbConnection& db) {
     store::DbRecordSet table = db.query(store::sql::kEnglishProfileTableExists);
     const bool hasTable = table.next();
     if (table.failed())
-        return core::failed(lcProfile(), "load English profile", table.error());
+        return core::failed(lcProfile(), "load English profile", table.failure());
     if (!hasTable)
         return EnglishProfile{};
     store::DbRecordSet rows = db.query(store::sql::kEnglishProfile);
     if (rows.next())
         return englishFromRow(rows);
     if (rows.failed())
-        return core::failed(lcProfile(), "load English profile", rows.error());
+        return core::failed(lcProfile(), "load English profile", rows.failure());
     return EnglishProfile{};
 }
 
-// Row 企业id=1; nothing when the read ran to its end without finding it. A read that fails
-// (busy, damaged) is a failure: it says nothing about the row.
-platform::Result<std::optional<CompanyProfile>> readProfileRow(store::DbConnection& db) {
+// Row 企业id=1, when the table holds it.
+struct ProfileRow {
+    std::optional<CompanyProfile> profile;
+};
+
+// No profile when the read ran to its end without finding the row. A read that fails (busy,
+// damaged) is a failure: it says nothing about the row.
+platform::Result<ProfileRow> readProfileRow(store::DbConnection& db) {
     store::DbRecordSet rows = db.query(store::sql::kProfile);
     if (rows.next() && rows.getInt(QStringLiteral("企业id")) == 1)
-        return std::optional<CompanyProfile>(fromRow(rows));
+        return ProfileRow{fromRow(rows)};
     if (rows.failed())
-        return core::failed(lcProfile(), "load profile", rows.error());
-    return std::optional<CompanyProfile>();
+        return core::failed(lcProfile(), "load profile", rows.failure());
+    return ProfileRow{};
 }
 
 } // namespace
@@ -125,14 +130,14 @@ platform::Result<std::optional<CompanyProfile>> readProfileRow(store::DbConnecti
 platform::Result<CompanyProfile> readCompanyProfile(const QString& databasePath) {
     store::DbConnection db;
     if (auto opened = db.openReadOnly(databasePath); !opened)
-        return core::failed(lcProfile(), "read profile", opened.reason());
+        return core::failed(lcProfile(), "read profile", opened.failure());
     auto row = readProfileRow(db);
     if (!row)
-        return platform::fail(row.reason());
+        return row.failure();
     auto english = readEnglishRow(db);
     if (!english)
-        return platform::fail(english.reason());
-    CompanyProfile profile = row->value_or(CompanyProfile{});
+        return english.failure();
+    CompanyProfile profile = row->profile.value_or(CompanyProfile{});
     profile.english = *english;
     return profile;
 }
@@ -140,7 +145,7 @@ platform::Result<CompanyProfile> readCompanyProfile(const QString& databasePath)
 platform::Result<CompanyProfile> loadCompanyProfile(const QString& databasePath) {
     store::DbConnection db;
     if (auto opened = db.open(databasePath); !opened)
-        return core::failed(lcProfile(), "load profile", opened.reason());
+        return core::failed(lcProfile(), "load profile", opened.failure());
     return loadCompanyProfile(db);
 }
 
@@ -149,21 +154,20 @@ platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
     // nothing, and recreating the row on that ground would erase the profile.
     auto row = readProfileRow(db);
     if (!row)
-        return platform::fail(row.reason());
+        return row.failure();
     // The English row is kept apart, so it is read whatever happens to the Chinese one; a
     // read that fails fails the load, so a save cannot overwrite it with the defaults.
     auto english = readEnglishRow(db);
     if (!english)
-        return platform::fail(english.reason());
-    if (*row) {
-        CompanyProfile profile = **row;
+        return english.failure();
+    if (row->profile) {
+        CompanyProfile profile = *row->profile;
         profile.english = *english;
         return profile;
     }
     // Delete and insert together, so a failure never leaves the table without its row.
     store::Transaction transaction(db);
-    platform::Status done =
-        transaction.isActive() ? platform::success() : platform::fail(transaction.error());
+    platform::Status done = transaction.isActive() ? platform::success() : transaction.failure();
     if (done)
         done = db.execute(store::sql::kDeleteProfiles);
     if (done)
@@ -171,7 +175,7 @@ platform::Result<CompanyProfile> loadCompanyProfile(store::DbConnection& db) {
     if (done)
         done = transaction.commit();
     if (!done)
-        return core::failed(lcProfile(), "create profile row", done.reason());
+        return core::failed(lcProfile(), "create profile row", done.failure());
     CompanyProfile profile;
     profile.english = *english;
     return profile;
@@ -181,11 +185,11 @@ platform::Status saveCompanyProfile(const QString& databasePath, const CompanyPr
     store::DbConnection db;
     platform::Status done = db.open(databasePath);
     if (!done)
-        return core::failed(lcProfile(), "save profile", done.reason());
+        return core::failed(lcProfile(), "save profile", done.failure());
     // Both parts or neither: the user pressed one button.
     store::Transaction transaction(db);
     if (!transaction.isActive())
-        return core::failed(lcProfile(), "save profile", transaction.error());
+        return core::failed(lcProfile(), "save profile", transaction.failure());
     done = db.execute(store::sql::kUpdateProfile, toParams(profile));
     // An update of a missing row runs without error yet stores nothing: that is no success.
     if (done && db.changedRows() == 0)
@@ -197,7 +201,7 @@ platform::Status saveCompanyProfile(const QString& databasePath, const CompanyPr
     if (done)
         done = transaction.commit();
     if (!done)
-        return core::failed(lcProfile(), "save profile", done.reason());
+        return core::failed(lcProfile(), "save profile", done.failure());
     return done;
 }
 

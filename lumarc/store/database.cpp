@@ -85,6 +85,33 @@ QString errorText(sqlite3* db, int rc) {
     return text;
 }
 
+// The kind of a failure SQLite answered with `rc`.
+platform::FailureKind kindOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return platform::FailureKind::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return platform::FailureKind::Damaged;
+    case SQLITE_READONLY:
+        return platform::FailureKind::ReadOnly;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return platform::FailureKind::Io;
+    default:
+        return platform::FailureKind::Other;
+    }
+}
+
+platform::Failure sqliteFailure(sqlite3* db, int rc, const QString& prefix = {}) {
+    return platform::fail(kindOf(rc), prefix + errorText(db, rc));
+}
+
 // True when `tail` holds nothing but whitespace, comments and semicolons: no second
 // statement can ride along behind the first one.
 bool onlyEmptyStatements(sqlite3* db, const char* tail) {
@@ -115,7 +142,7 @@ DbRecordSet::DbRecordSet(DbRecordSet&& other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)), m_rowCount(std::exchange(other.m_rowCount, 0)),
       m_hasRow(std::exchange(other.m_hasRow, false)),
       m_finished(std::exchange(other.m_finished, false)), m_error(std::exchange(other.m_error, {})),
-      m_columnNames(std::exchange(other.m_columnNames, {})) {}
+      m_errorKind(other.m_errorKind), m_columnNames(std::exchange(other.m_columnNames, {})) {}
 
 DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
     if (this != &other) {
@@ -125,6 +152,7 @@ DbRecordSet& DbRecordSet::operator=(DbRecordSet&& other) noexcept {
         m_hasRow = std::exchange(other.m_hasRow, false);
         m_finished = std::exchange(other.m_finished, false);
         m_error = std::exchange(other.m_error, {});
+        m_errorKind = other.m_errorKind;
         m_columnNames = std::exchange(other.m_columnNames, {});
     }
     return *this;
@@ -135,8 +163,10 @@ bool DbRecordSet::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         m_error = errorText(sqlite3_db_handle(m_stmt), rc);
+        m_errorKind = kindOf(rc);
+    }
     return false;
 }
 
@@ -246,15 +276,17 @@ platform::Status DbConnection::openWith(const QString& path, int flags, int busy
     // The check is backed by opening without SQLITE_OPEN_CREATE.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
-        return platform::fail(QStringLiteral("no database file at \"%1\"").arg(path));
+        return platform::fail(platform::FailureKind::Missing,
+                              QStringLiteral("no database file at \"%1\"").arg(path));
 
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = errorText(db, rc);
+        platform::Failure failure =
+            sqliteFailure(db, rc, QStringLiteral("cannot open \"%1\": ").arg(path));
         sqlite3_close_v2(db);
-        return platform::fail(QStringLiteral("cannot open \"%1\": %2").arg(path, reason));
+        return failure;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
 
@@ -266,9 +298,10 @@ platform::Status DbConnection::openWith(const QString& path, int flags, int busy
         probed = sqlite3_step(probe);
     sqlite3_finalize(probe);
     if (probed != SQLITE_ROW) {
-        const QString reason = errorText(db, probed);
+        platform::Failure failure =
+            sqliteFailure(db, probed, QStringLiteral("cannot read \"%1\": ").arg(path));
         sqlite3_close_v2(db);
-        return platform::fail(QStringLiteral("cannot read \"%1\": %2").arg(path, reason));
+        return failure;
     }
     m_db = db;
     return platform::success();
@@ -285,7 +318,7 @@ platform::Status DbConnection::execute(const char* sql, const Params& params) {
     const int prepared = sqlite3_prepare_v2(m_db, sql, -1, &stmt, &tail);
     if (prepared != SQLITE_OK || stmt == nullptr) {
         sqlite3_finalize(stmt);
-        return platform::fail(errorText(m_db, prepared));
+        return sqliteFailure(m_db, prepared);
     }
     // Checked before anything runs: a text with a second statement runs neither.
     if (!onlyEmptyStatements(m_db, tail)) {
@@ -300,28 +333,31 @@ platform::Status DbConnection::execute(const char* sql, const Params& params) {
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
-    const QString reason = rc == SQLITE_DONE ? QString() : errorText(m_db, rc);
+    if (rc != SQLITE_DONE) {
+        platform::Failure failure = sqliteFailure(m_db, rc);
+        sqlite3_finalize(stmt);
+        return failure;
+    }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        return platform::fail(reason);
     return platform::success();
 }
 
 DbRecordSet DbConnection::query(const char* sql, const Params& params) {
     if (m_db == nullptr)
-        return DbRecordSet(QStringLiteral("database not open"));
+        return DbRecordSet(platform::fail(QStringLiteral("database not open")));
     if (sql == nullptr || *sql == '\0')
-        return DbRecordSet(QStringLiteral("empty statement"));
+        return DbRecordSet(platform::fail(QStringLiteral("empty statement")));
 
     sqlite3_stmt* stmt = nullptr;
     const int prepared = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
     if (prepared != SQLITE_OK || stmt == nullptr) {
         sqlite3_finalize(stmt);
-        return DbRecordSet(errorText(m_db, prepared));
+        return DbRecordSet(sqliteFailure(m_db, prepared));
     }
     if (!bindAll(stmt, params)) {
         sqlite3_finalize(stmt);
-        return DbRecordSet(QStringLiteral("values do not fit the statement's parameters"));
+        return DbRecordSet(
+            platform::fail(QStringLiteral("values do not fit the statement's parameters")));
     }
     return DbRecordSet(stmt);
 }
@@ -359,7 +395,7 @@ platform::Status executeOnce(const QString& path, const char* sql, const Params&
 Transaction::Transaction(DbConnection& db) : m_db(db) {
     platform::Status begun = m_db.execute("BEGIN IMMEDIATE");
     m_active = begun.ok();
-    m_error = begun.reason();
+    m_failure = begun.failure();
 }
 
 Transaction::~Transaction() {

@@ -36,6 +36,8 @@ public:
     // or has not started is no failure.
     bool failed() const { return !m_error.isEmpty(); }
     const QString& error() const { return m_error; }
+    // The failure with its kind (busy, damaged, ...); meaningful only when failed().
+    platform::Failure failure() const { return {m_errorKind, m_error}; }
 
     // Runs the statement to its end counting rows, rewinds it and keeps the count.
     int countRows();
@@ -57,7 +59,8 @@ public:
 private:
     friend class DbConnection;
     explicit DbRecordSet(sqlite3_stmt* stmt) : m_stmt(stmt) {}
-    explicit DbRecordSet(QString error) : m_error(std::move(error)) {}
+    explicit DbRecordSet(platform::Failure failure)
+        : m_error(std::move(failure.reason)), m_errorKind(failure.kind) {}
     bool step();
     int columnIndex(const QString& column) const;
 
@@ -66,6 +69,7 @@ private:
     bool m_hasRow = false;
     bool m_finished = false;
     QString m_error;
+    platform::FailureKind m_errorKind = platform::FailureKind::Other;
     // The statement's column names, decoded once: rows are read by name, column by column.
     mutable QStringList m_columnNames;
 };
@@ -83,7 +87,8 @@ public:
     static constexpr int kNoWait = 0;                // for reads on the interface thread
 
     // Closes any held connection, then opens `path` read-write. A missing file is never
-    // created: the open fails and the object stays closed.
+    // created: the open fails (Missing) and the object stays closed. Every failure of the
+    // connection carries SQLite's answer as its kind: Busy, Damaged, ReadOnly, Io or Other.
     platform::Status open(const QString& path, int busyTimeoutMs = kWriteBusyTimeoutMs);
     // The same, read-only: every write on the connection fails and the file stays as it is,
     // for programs that only look (lumarc-check).
@@ -124,15 +129,15 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool isActive() const { return m_active; }
-    // Why the transaction could not begin; empty when it did.
-    const QString& error() const { return m_error; }
+    // Why the transaction could not begin; meaningful only when it is not active.
+    const platform::Failure& failure() const { return m_failure; }
     // Answers whether the commit went through; a failed commit is rolled back.
     platform::Status commit();
 
 private:
     DbConnection& m_db;
     bool m_active = false;
-    QString m_error;
+    platform::Failure m_failure;
 };
 
 } // namespace store

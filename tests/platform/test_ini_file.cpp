@@ -302,8 +302,10 @@ void IniFileTest::writeLeavesReadOnlyFileAlone() {
     const fs::perms mode = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(path, mode);
     // Refused even where the process could write it anyway (the tests may run as root).
-    QVERIFY(!IniFile(iniPath()).write(QStringLiteral("Config"), QStringLiteral("Ver"),
-                                      QStringLiteral("2.0")));
+    const platform::Status written = IniFile(iniPath()).write(
+        QStringLiteral("Config"), QStringLiteral("Ver"), QStringLiteral("2.0"));
+    QVERIFY(!written);
+    QCOMPARE(written.kind(), platform::FailureKind::ReadOnly);
     QCOMPARE(rawFile(), original);
     QVERIFY(fs::status(path).permissions() == mode);
 }
@@ -335,13 +337,18 @@ void IniFileTest::writeRefusesWhatTheFormatCannotHold() {
     QFETCH(QString, value);
     const QByteArray original = "[Config]\nVer=1.0\n";
     writeRaw(original);
-    QVERIFY(!IniFile(iniPath()).write(section, key, value));
+    const platform::Status written = IniFile(iniPath()).write(section, key, value);
+    QVERIFY(!written);
+    QCOMPARE(written.kind(), platform::FailureKind::Other);
     QCOMPARE(rawFile(), original);
 }
 
 void IniFileTest::writeFailsWithoutDirectory() {
     IniFile ini(m_dir->file(QStringLiteral("missing/Config.ini")));
-    QVERIFY(!ini.write(QStringLiteral("Config"), QStringLiteral("Ver"), QStringLiteral("2.0")));
+    const platform::Status written =
+        ini.write(QStringLiteral("Config"), QStringLiteral("Ver"), QStringLiteral("2.0"));
+    QVERIFY(!written);
+    QCOMPARE(written.kind(), platform::FailureKind::Io);
     QCOMPARE(ini.read(QStringLiteral("Config"), QStringLiteral("Ver"), QStringLiteral("1.0")),
              QStringLiteral("1.0"));
 }

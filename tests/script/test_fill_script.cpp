@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(saveFillScriptMessage(catalog::SiteId{7}, saved),
                  QStringLiteral("保存配置成功！"));
         QCOMPARE(storedScript(m_db, 7), stored);
-        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}), loaded);
+        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}).value(), loaded);
     }
 
     void loadsStoredTexts_data() {
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(testsupport::runSql(
             m_db,
             QStringLiteral("update 网站表 set 注册配置脚本=%1 where 网站id=7;").arg(sqlValue)));
-        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}), rows);
+        QCOMPARE(loadFillScript(*catalogOf(m_db), catalog::SiteId{7}).value(), rows);
     }
 
     void saveFailures_data() {
@@ -305,8 +305,10 @@ private slots:
         QTest::addColumn<catalog::SiteId>("siteId");
         QTest::addColumn<QString>("message");
         QTest::newRow("no site chosen") << false << kNoSite << "保存配置失败,请选择网站！";
-        QTest::newRow("site gone") << false << catalog::SiteId{99} << "保存配置失败！";
-        QTest::newRow("no database") << true << catalog::SiteId{7} << "保存配置失败！";
+        QTest::newRow("site gone")
+            << false << catalog::SiteId{99} << "保存配置失败！数据库文件或这个网站已不存在。";
+        QTest::newRow("no database")
+            << true << catalog::SiteId{7} << "保存配置失败！数据库文件或这个网站已不存在。";
     }
     void saveFailures() {
         QFETCH(bool, missingDatabase);
@@ -320,7 +322,10 @@ private slots:
         QVERIFY(!saved.reason().isEmpty());
         QCOMPARE(storedScript(m_db, 7), A + "\r\n");
         QVERIFY(!QFile::exists(m_dir.file(QStringLiteral("none.db"))));
-        QVERIFY(loadFillScript(*catalogOf(path), siteId).isEmpty());
+        // Nothing to load is no script: a failure, never an empty one.
+        const platform::Result<QStringList> loaded = loadFillScript(*catalogOf(path), siteId);
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.kind(), platform::FailureKind::Missing);
     }
 };
 

@@ -4,13 +4,16 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 using store::DbConnection;
@@ -18,6 +21,18 @@ using store::DbRecordSet;
 using store::Params;
 using store::Transaction;
 namespace sql = store::sql;
+using platform::FailureKind;
+Q_DECLARE_METATYPE(platform::FailureKind)
+
+// A value that itself tests as true or false cannot be a result's: `if (r)` would read as the
+// value while it asks whether the operation went through.
+template <typename T>
+concept ResultValue = requires {
+    typename platform::Result<T>;
+};
+static_assert(ResultValue<platform::Done> && ResultValue<QString> && ResultValue<QStringList>);
+static_assert(!ResultValue<bool> && !ResultValue<int> && !ResultValue<std::optional<QString>> &&
+              !ResultValue<const char*>);
 
 namespace {
 
@@ -193,6 +208,8 @@ private slots:
     void transactionCommitsOrRollsBack();
     void writeWaitsOutAShortLock_data();
     void writeWaitsOutAShortLock();
+    void failuresSayTheirKind_data();
+    void failuresSayTheirKind();
     void schemaHasTheColumnsTheCatalogueNeeds_data();
     void schemaHasTheColumnsTheCatalogueNeeds();
     void everyCatalogueStatementCompiles();
@@ -713,8 +730,7 @@ void TestDatabase::writeWaitsOutAShortLock() {
     platform::Status wrote = platform::fail(QStringLiteral("not run"));
     if (inTransaction) {
         Transaction tx(db);
-        wrote = tx.isActive() ? db.execute(sql::kInsertSite, {"mine", "", ""})
-                              : platform::fail(tx.error());
+        wrote = tx.isActive() ? db.execute(sql::kInsertSite, {"mine", "", ""}) : tx.failure();
         if (wrote)
             wrote = tx.commit();
     } else {
@@ -725,6 +741,76 @@ void TestDatabase::writeWaitsOutAShortLock() {
     QVERIFY(held);
     QVERIFY2(wrote.ok(), qPrintable(wrote.reason()));
     QCOMPARE(siteNames(db.query(sql::kAllSites)), (QStringList{"other", "mine"}));
+}
+
+void TestDatabase::failuresSayTheirKind_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<FailureKind>("kind");
+    QTest::newRow("no file") << "missing" << FailureKind::Missing;
+    QTest::newRow("not a database") << "not a database" << FailureKind::Damaged;
+    QTest::newRow("damaged pages") << "damaged pages" << FailureKind::Damaged;
+    QTest::newRow("another program writes") << "locked" << FailureKind::Busy;
+    QTest::newRow("opened read-only") << "read-only" << FailureKind::ReadOnly;
+    QTest::newRow("statement does not compile") << "bad statement" << FailureKind::Other;
+}
+
+// What keeps the file from being used is the failure's kind, whichever step met it: the open,
+// a read or a write.
+void TestDatabase::failuresSayTheirKind() {
+    QFETCH(QString, state);
+    QFETCH(FailureKind, kind);
+    testsupport::TempProgramDir dir;
+    const QString path = dir.createDatabase();
+    DbConnection db;
+    QVERIFY(db.open(path));
+    QString many = QStringLiteral("begin;");
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("insert into 网站表(网站名称) values('%1');").arg(i);
+    QVERIFY(sqlite3_exec(db.handle(), (many + "commit;").toUtf8().constData(), nullptr, nullptr,
+                         nullptr) == SQLITE_OK);
+    db.close();
+
+    sqlite3* other = nullptr;
+    const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+    if (state == u"missing") {
+        QVERIFY(QFile::remove(path));
+    } else if (state == u"not a database") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("this is no database\n").repeated(256));
+    } else if (state == u"damaged pages") {
+        // The schema on the first page still reads; the tables' pages do not.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        for (qint64 page = 4096; page < file.size(); page += 4096) {
+            QVERIFY(file.seek(page));
+            file.write(QByteArray(16, '\xA5'));
+        }
+    } else if (state == u"locked") {
+        QVERIFY(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                nullptr) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(other, "begin immediate; delete from 网站表;", nullptr, nullptr,
+                             nullptr) == SQLITE_OK);
+    }
+
+    platform::Failure failure;
+    if (const platform::Status opened = state == u"read-only"
+                                            ? db.openReadOnly(path, DbConnection::kNoWait)
+                                            : db.open(path, DbConnection::kNoWait);
+        !opened) {
+        failure = opened.failure();
+    } else if (state == u"bad statement") {
+        failure = db.query("select no_such_column from 网站表").failure();
+    } else {
+        DbRecordSet rows = db.query(sql::kAllSites);
+        while (rows.next()) {
+        }
+        const platform::Status wrote = db.execute(sql::kInsertSite, {"mine", "", ""});
+        QVERIFY(rows.failed() || !wrote);
+        failure = rows.failed() ? rows.failure() : wrote.failure();
+    }
+    QVERIFY2(!failure.reason.isEmpty(), qPrintable(state));
+    QCOMPARE(failure.kind, kind);
 }
 
 void TestDatabase::schemaHasTheColumnsTheCatalogueNeeds_data() {

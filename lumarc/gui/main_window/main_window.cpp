@@ -375,8 +375,15 @@ void MainWindow::onDeleteSite() {
     if (!site.isValid())
         return;
     const QString name = m_siteList->siteNameAt(m_siteList->rowOfSite(site));
-    if (!catalog::deleteSite(m_context, *m_catalog, site, name))
+    const platform::Status deleted = catalog::deleteSite(m_context, *m_catalog, site, name);
+    // Declined: the site stays chosen. Busy: the user was told to try again, on the same site.
+    if (!deleted && (deleted.kind() == platform::FailureKind::Declined ||
+                     deleted.kind() == platform::FailureKind::Busy))
         return;
+    // Any other failure will not mend by trying again: the list is read anew, so that it
+    // shows what the file holds (or says why it cannot).
+    if (!deleted)
+        m_siteList->refresh();
     // Nothing stays selected, so a second click cannot delete another site.
     m_selection->clear();
     m_siteGrid.setCurrentIndex({});

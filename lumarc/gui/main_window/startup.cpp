@@ -68,7 +68,10 @@ StartupSteps defaultStartupSteps(const core::AppContext& context,
     // try is noted first, so that an updater that fails in any way, even to start, does not
     // bring the user back here before tomorrow.
     steps.launchUpdater = [&context, offered] {
-        update::recordUpdateAttempt(context.programDir, *offered, context.clock().date());
+        if (const platform::Status noted =
+                update::recordUpdateAttempt(context.programDir, *offered, context.clock().date());
+            !noted)
+            qCWarning(lcShell).noquote() << "cannot note the update's try:" << noted.reason();
         core::backUpBeforeUpdate(context);
         update::startUpdater(context.programDir);
     };

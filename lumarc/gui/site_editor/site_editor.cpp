@@ -3,6 +3,7 @@
 #include "lumarc/gui/site_editor/frame_permissions_dialog.h"
 #include "lumarc/catalog/site_catalog.h"
 #include "lumarc/app/app_context.h"
+#include "lumarc/app/database_messages.h"
 #include "platform/fixed_layout.h"
 #include "platform/gbk_limit.h"
 #include "platform/message_box.h"
@@ -109,8 +110,9 @@ void SiteEditor::save() {
     // A new site is compared with every site; an edited one with every site but itself.
     const SiteId excluded = adding ? SiteId{} : m_impl->site;
     // A test that cannot read goes on: the write then fails and says so.
-    const platform::Result<bool> taken = catalog.isSiteNameTaken(fields.name, excluded);
-    if (taken && *taken) {
+    const platform::Result<SiteCatalog::NameUse> taken =
+        catalog.isSiteNameTaken(fields.name, excluded);
+    if (taken && *taken == SiteCatalog::NameUse::Taken) {
         context.messages().show(QStringLiteral("网站名可能重复！"));
         return;
     }
@@ -152,21 +154,21 @@ QString deleteSiteQuestion(const QString& siteName) {
     return QStringLiteral("删除网站「%1」，将同时删除此网站所有帐户，是否删除？").arg(siteName);
 }
 
-bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
-                const QString& siteName) {
+platform::Status deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
+                            const QString& siteName) {
     // Nothing selected, nothing to confirm.
     if (!site.isValid())
-        return false;
+        return platform::fail(platform::FailureKind::Declined, QStringLiteral("no site selected"));
     const platform::MessageAnswer answer = context.messages().show(
         deleteSiteQuestion(siteName), QStringLiteral("信息："),
         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Information);
     if (answer != platform::MessageAnswer::Yes)
-        return false;
-    if (!catalog.deleteSite(site)) {
-        context.messages().show(QStringLiteral("删除失败！"));
-        return false;
-    }
-    return true;
+        return platform::fail(platform::FailureKind::Declined, QStringLiteral("not confirmed"));
+    platform::Status deleted = catalog.deleteSite(site);
+    if (!deleted)
+        context.messages().show(QStringLiteral("删除失败！") +
+                                core::databaseFailureAdvice(deleted.kind()));
+    return deleted;
 }
 
 } // namespace catalog

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "lumarc/catalog/site.h"
+#include "platform/result.h"
 
 namespace core {
 struct AppContext;
@@ -43,10 +44,10 @@ SiteId openSiteEditor(const core::AppContext& context, SiteCatalog& catalog, Sit
 
 // The question before a site goes, naming it so the user confirms which one.
 QString deleteSiteQuestion(const QString& siteName);
-// "删除网站" for the selected site (nothing for none): asks, naming the site, then deletes it
-// with its accounts, saying so when that fails. Answers whether the user said yes and nothing
-// failed.
-bool deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
-                const QString& siteName);
+// "删除网站" for the selected site: asks, naming the site, then deletes it with its accounts,
+// telling the user when and why that fails. Answers the deletion, Declined when the user said
+// no (or no site was selected): then nothing was asked of the catalog.
+platform::Status deleteSite(const core::AppContext& context, SiteCatalog& catalog, SiteId site,
+                            const QString& siteName);
 
 } // namespace catalog

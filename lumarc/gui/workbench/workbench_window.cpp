@@ -15,6 +15,7 @@
 #include "lumarc/script/fill_script_store.h"
 #include "lumarc/draft/form_draft.h"
 #include "lumarc/engine/frame_access.h"
+#include "lumarc/workbench/stored_frame_access.h"
 #include "lumarc/gui/workbench/new_window_catcher.h"
 #include "lumarc/engine/playback.h"
 #include "lumarc/gui/workbench/probe_icon.h"
@@ -330,16 +331,9 @@ bool WorkbenchWindow::settleScriptEdits() {
     switch (m_context.messages().show(unsavedScriptQuestion(m_siteName), QStringLiteral("信息："),
                                       platform::MessageButtons::SaveDiscardCancel,
                                       platform::MessageIcon::Question)) {
-    case platform::MessageAnswer::Save: {
-        const platform::Status saved =
-            saveFillScript(m_links.catalog, m_site, m_rows->lines());
-        setStatus(saveFillScriptMessage(m_site, saved));
-        // A save that failed keeps the user where the edits are.
-        if (!saved)
-            return false;
-        m_storedScript = m_rows->lines();
-        return true;
-    }
+    case platform::MessageAnswer::Save:
+        // A save that failed or was declined keeps the user where the edits are.
+        return saveRows();
     case platform::MessageAnswer::Discard:
     case platform::MessageAnswer::No:
         return true;
@@ -354,8 +348,12 @@ void WorkbenchWindow::reject() {
 }
 
 void WorkbenchWindow::loadFillScript(catalog::SiteId siteId) {
-    m_storedScript = workbench::loadFillScript(m_links.catalog, siteId);
+    const platform::Result<QStringList> stored = workbench::loadFillScript(m_links.catalog, siteId);
+    m_storedScript = stored ? *stored : QStringList{};
+    m_storedScriptUnread = !stored;
     m_rows->replaceAll(m_storedScript);
+    if (!stored)
+        setStatus(unreadScriptMessage(m_siteName, stored.failure()));
 }
 
 void WorkbenchWindow::navigate(const QUrl& url) {
@@ -586,11 +584,25 @@ void WorkbenchWindow::onInsertDelay() {
 }
 
 void WorkbenchWindow::onSaveScript() {
-    const platform::Status saved =
-        saveFillScript(m_links.catalog, m_site, m_rows->lines());
-    if (saved)
-        m_storedScript = m_rows->lines();
+    (void)saveRows();
+}
+
+bool WorkbenchWindow::saveRows() {
+    if (m_site.isValid() && m_storedScriptUnread &&
+        m_context.messages().show(overwriteUnreadScriptQuestion(m_siteName),
+                                  QStringLiteral("信息："), platform::MessageButtons::YesNo,
+                                  platform::MessageIcon::Question) !=
+            platform::MessageAnswer::Yes) {
+        setStatus(QStringLiteral("未保存：已保存的脚本仍未读取，重新选择网站可再读一次。"));
+        return false;
+    }
+    const platform::Status saved = saveFillScript(m_links.catalog, m_site, m_rows->lines());
     setStatus(saveFillScriptMessage(m_site, saved));
+    if (!saved)
+        return false;
+    m_storedScript = m_rows->lines();
+    m_storedScriptUnread = false;
+    return true;
 }
 
 void WorkbenchWindow::onDraft() {
@@ -609,18 +621,22 @@ void WorkbenchWindow::onDraft() {
         // Fields of a page that has since given way to another site's are no draft of it.
         if (!self || opening != self->m_sitePage->generation())
             return;
+        // Answers that cannot be read leave only the page's own site within reach.
+        const platform::Result<FrameAccess> access =
+            storedFrameAccess(self->m_links.catalog, self->m_site);
+        const QString note = access ? QString() : unreadFrameAnswersNote(access.failure());
         const QList<DraftLine> draft =
-            draftForm(fieldsWithinReach(
-                          fields, originOf(self->m_browser->url().toString()),
-                          frameAccessOf(self->m_links.catalog, self->m_site)),
+            draftForm(fieldsWithinReach(fields, originOf(self->m_browser->url().toString()),
+                                        access ? *access : FrameAccess{}),
                       self->m_links.profile())
                 .lines;
         if (draft.isEmpty()) {
-            self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框"));
+            self->setStatus(QStringLiteral("自动识别：页面上没有可识别的输入框") + note);
             return;
         }
         self->m_rows->replaceAll(draftLines(draft));
-        self->setStatus(QStringLiteral("自动识别：%1 个动作，请检查后保存配置").arg(draft.size()));
+        self->setStatus(QStringLiteral("自动识别：%1 个动作，请检查后保存配置").arg(draft.size()) +
+                        note);
     });
 }
 
@@ -632,8 +648,17 @@ void WorkbenchWindow::onPlay() {
         setStatus(QStringLiteral("正在执行动作，请稍候！"));
         return;
     }
-    m_playback->setFrameAccess(frameAccessOf(m_links.catalog, m_site),
-                               [this](const QString& origin) { return allowFrameOrigin(origin); });
+    // Answers that cannot be read are not asked for again: a new answer could overturn a
+    // refusal the user gave. Frames of other sites stay unfilled this run, and the summary
+    // says why.
+    if (const platform::Result<FrameAccess> access = storedFrameAccess(m_links.catalog, m_site)) {
+        m_frameAnswersNote.clear();
+        m_playback->setFrameAccess(
+            *access, [this](const QString& origin) { return allowFrameOrigin(origin); });
+    } else {
+        m_frameAnswersNote = unreadFrameAnswersNote(access.failure());
+        m_playback->setFrameAccess({});
+    }
     m_runNamePick.reset();
     m_playback->start(m_rows->lines(), m_rows->cursor() > 0 ? m_rows->cursor() : 1);
 }
@@ -660,7 +685,7 @@ bool WorkbenchWindow::allowFrameOrigin(const QString& origin) {
 
 void WorkbenchWindow::onPlayed(const QList<ActionResult>& results) {
     m_rows->setCursor(m_playback->firstRow());
-    setStatus(playbackSummary(results));
+    setStatus(playbackSummary(results) + m_frameAnswersNote);
     // The account form holds what the run typed, so "保存" stores the account just filled:
     // the alternate name, and the password as the page holds it (the first password field's;
     // a second one only repeats it).

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -378,6 +379,57 @@ private slots:
         // Nothing stays selected after a deletion.
         QVERIFY(highlightedRows(grid()).isEmpty());
         QVERIFY(!remove->isEnabled());
+    }
+
+    // A "no" leaves the site chosen; so does a file another program holds, with a word to try
+    // again. A failure that waiting will not mend says so and leaves nothing chosen.
+    void deleteTellsDeclinedFromFailed_data() {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("told"); // after the question; empty for nothing
+        QTest::addColumn<bool>("staysChosen");
+        QTest::newRow("declined") << "declined" << QString() << true;
+        QTest::newRow("busy") << "busy"
+                              << QStringLiteral("删除失败！数据库正被其他程序使用，请稍后再试。")
+                              << true;
+        QTest::newRow("refused by the file") << "refused" << QStringLiteral("删除失败！") << false;
+    }
+    void deleteTellsDeclinedFromFailed() {
+        QFETCH(QString, case_);
+        QFETCH(QString, told);
+        QFETCH(bool, staysChosen);
+        seedFullCatalog();
+        openWindow();
+        auto* remove = m_window->findChild<QPushButton*>(QStringLiteral("删除网站_按钮1"));
+        const QString chosen = QStringLiteral("站点05");
+        testsupport::clickCell(grid(), rowOf(grid(), chosen), 2);
+        QVERIFY(remove->isEnabled());
+        const QStringList before = catalogRows(db());
+        m_messages.clear();
+
+        sqlite3* other = nullptr;
+        const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+        if (case_ == u"declined") {
+            m_messages.queueAnswer(platform::MessageAnswer::No);
+        } else if (case_ == u"busy") {
+            QVERIFY(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                    nullptr) == SQLITE_OK);
+            QVERIFY(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK);
+        } else {
+            QVERIFY(testsupport::runSql(
+                db(), QStringLiteral("create trigger keep before delete on 用户表 "
+                                     "begin select raise(abort, 'kept'); end")));
+        }
+        QTest::mouseClick(remove, Qt::LeftButton);
+
+        QStringList messages{catalog::deleteSiteQuestion(chosen)};
+        if (!told.isEmpty())
+            messages << told;
+        QCOMPARE(m_messages.texts(), messages);
+        QCOMPARE(catalogRows(db()), before);
+        checkMainList();
+        QCOMPARE(highlightedRows(grid()),
+                 staysChosen ? QList<int>{rowOf(grid(), chosen)} : QList<int>{});
+        QCOMPARE(remove->isEnabled(), staysChosen);
     }
 
     // Tab and Shift+Tab reach and leave each list, the arrows move its row, and Enter does

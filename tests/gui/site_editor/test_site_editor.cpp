@@ -32,6 +32,7 @@ using platform::MessageIcon;
 
 Q_DECLARE_METATYPE(SiteEditorMode)
 Q_DECLARE_METATYPE(MessageAnswer)
+Q_DECLARE_METATYPE(platform::FailureKind)
 
 namespace {
 
@@ -533,8 +534,12 @@ void TestSiteEditor::deleteAsksFirst() {
     QVERIFY(list.refresh());
     QCOMPARE(names(list), QStringList({QStringLiteral("慧聪网"), QStringLiteral("阿里巴巴")}));
     f.messages.queueAnswer(answer);
-    QCOMPARE(catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), list.siteNameAt(1)),
-             deleted);
+    const platform::Status done =
+        catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), list.siteNameAt(1));
+    QCOMPARE(done.ok(), deleted);
+    // Any answer but yes is the user's no, not a failure.
+    if (!deleted)
+        QCOMPARE(done.kind(), platform::FailureKind::Declined);
 
     QCOMPARE(f.messages.shown().size(), size_t(1));
     const platform::MessageRecord& asked = f.messages.shown().front();
@@ -567,7 +572,9 @@ void TestSiteEditor::deleteWithoutSiteAsksNothing() {
     catalog::SiteListModel list(*f.catalog, catalog::SiteListModel::Kind::Main);
     QVERIFY(list.refresh());
     // An empty row below the sites: no site to delete, nothing to ask about.
-    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), QString()));
+    const platform::Status done =
+        catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(1), QString());
+    QCOMPARE(done.kind(), platform::FailureKind::Declined);
     QVERIFY(f.messages.texts().isEmpty());
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     QCOMPARE(sites(f.db()).size(), 1);
@@ -576,14 +583,24 @@ void TestSiteEditor::deleteWithoutSiteAsksNothing() {
 
 void TestSiteEditor::deleteIsAllOrNothing_data() {
     QTest::addColumn<QString>("breakage");
-    QTest::newRow("accounts table gone") << QStringLiteral("no accounts table");
-    QTest::newRow("frame answers cannot be deleted") << QStringLiteral("frame answers kept");
-    QTest::newRow("database locked") << QStringLiteral("locked");
-    QTest::newRow("database missing") << QStringLiteral("missing");
+    QTest::addColumn<platform::FailureKind>("kind");
+    QTest::addColumn<QString>("message");
+    const QString failed = QStringLiteral("删除失败！");
+    QTest::newRow("accounts table gone")
+        << QStringLiteral("no accounts table") << platform::FailureKind::Other << failed;
+    QTest::newRow("frame answers cannot be deleted")
+        << QStringLiteral("frame answers kept") << platform::FailureKind::Other << failed;
+    QTest::newRow("database locked")
+        << QStringLiteral("locked") << platform::FailureKind::Busy
+        << failed + QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+    QTest::newRow("database missing") << QStringLiteral("missing") << platform::FailureKind::Missing
+                                      << failed + QStringLiteral("数据库文件或这个网站已不存在。");
 }
 
 void TestSiteEditor::deleteIsAllOrNothing() {
     QFETCH(QString, breakage);
+    QFETCH(platform::FailureKind, kind);
+    QFETCH(QString, message);
 
     Fixture f;
     const QString id = f.seedSites({QStringLiteral("阿里巴巴")})[0];
@@ -614,12 +631,15 @@ void TestSiteEditor::deleteIsAllOrNothing() {
         QVERIFY(QFile::remove(f.db()));
     }
 
-    QVERIFY(!catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0), list.siteNameAt(0)));
+    const platform::Status done =
+        catalog::deleteSite(f.context, *f.catalog, list.siteIdAt(0), list.siteNameAt(0));
     otherWrite.reset();
     other.close();
 
-    QCOMPARE(f.messages.texts(), QStringList({deleteQuestion(QStringLiteral("阿里巴巴")),
-                                              QStringLiteral("删除失败！")}));
+    QVERIFY(!done);
+    QCOMPARE(done.kind(), kind);
+    QCOMPARE(f.messages.texts(),
+             QStringList({deleteQuestion(QStringLiteral("阿里巴巴")), message}));
     QCOMPARE(names(list), QStringList{QStringLiteral("阿里巴巴")});
     if (breakage == u"missing") {
         QVERIFY(!QFile::exists(f.db()));

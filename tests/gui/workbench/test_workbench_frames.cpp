@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
@@ -252,6 +253,27 @@ private slots:
                  QStringLiteral("填表完成：2 项已填，0 项未找到"));
         QCOMPARE(m_asked.size(), 1);
         QCOMPARE(frameRows(m_dir.databasePath()), QStringList{u"1|" + m_origin + u"|1"});
+    }
+
+    // Answers that cannot be read are no answers: the run fills no frame of another site,
+    // asks nothing (a new answer could overturn a refusal) and says why.
+    void unreadableAnswersAreNotAskedAgain() {
+        QCOMPARE(frameRows(m_dir.databasePath()), QStringList{u"1|" + m_origin + u"|1"});
+        sqlite3* other = nullptr;
+        const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+        QVERIFY(sqlite3_open_v2(m_dir.databasePath().toUtf8().constData(), &other,
+                                SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK);
+        QCOMPARE(play({clickButton(QMessageBox::No)}),
+                 QStringLiteral("填表完成：1 项已填，0 项未找到，1 项框架未允许"
+                                "；框架权限未能读取，其他网站的框架未填。"
+                                "数据库正被其他程序使用，请稍后再试。"));
+        QCOMPARE(m_asked, QStringList{});
+        QVERIFY(sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr) == SQLITE_OK);
+
+        QCOMPARE(frameRows(m_dir.databasePath()), QStringList{u"1|" + m_origin + u"|1"});
+        QCOMPARE(play(), QStringLiteral("填表完成：2 项已填，0 项未找到"));
+        QCOMPARE(m_asked, QStringList{});
     }
 };
 

@@ -6,6 +6,7 @@
 #include "lumarc/gui/profile_page/profile_page.h"
 #include "lumarc/gui/main_window/main_window.h"
 #include "lumarc/script/action_rows.h"
+#include "lumarc/script/fill_script.h"
 #include "lumarc/engine/playback.h"
 #include "lumarc/gui/workbench/site_panel.h"
 #include "lumarc/gui/workbench/workbench_window.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -510,6 +512,59 @@ private slots:
             QCOMPARE(m_window->actionRows().count(), 0);
             QCOMPARE(highlightedRows(), QList<int>{2});
         }
+    }
+
+    // A stored script that cannot be read is not "no script": the status label says so, and a
+    // save over it asks first. Choosing the site again once it can be read shows the script.
+    void unreadableScriptIsNoEmptyScript_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("save anyway") << "save";
+        QTest::newRow("choose it again") << "choose";
+    }
+    void unreadableScriptIsNoEmptyScript() {
+        QFETCH(QString, then);
+        const QString stored =
+            QStringLiteral("<name='username' type='text' value='【用户名】'/>\r\n");
+        const int site = addSite(QStringLiteral("甲"), QStringLiteral("register.html"), stored);
+        open();
+        // Another program writes: not even a read gets through.
+        sqlite3* other = nullptr;
+        const auto closeOther = qScopeGuard([&other] { sqlite3_close(other); });
+        QVERIFY(sqlite3_open_v2(db().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE,
+                                nullptr) == SQLITE_OK);
+        QVERIFY(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK);
+        testsupport::doubleClickCell(grid(), 1, 1);
+        QCOMPARE(m_window->currentSiteId(), catalog::SiteId{site});
+        QCOMPARE(status(), QStringLiteral("无法读取「甲」已保存的脚本，列表为空不代表没有脚本。"
+                                          "数据库正被其他程序使用，请稍后再试。"));
+        QCOMPARE(m_window->actionRows().count(), 0);
+        QVERIFY(sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr) == SQLITE_OK);
+
+        if (then == u"choose") {
+            testsupport::doubleClickCell(grid(), 1, 1);
+            QCOMPARE(m_window->actionRows().lines(), workbench::splitFillScript(stored));
+            QVERIFY(m_messages.texts().isEmpty());
+            return;
+        }
+        click(QStringLiteral("加延时_按钮"));
+        const QString question =
+            QStringLiteral("「甲」已保存的脚本未能读取，保存将覆盖它。仍要保存吗？");
+        m_messages.queueAnswer(platform::MessageAnswer::No);
+        click(QStringLiteral("保存配置_按钮"));
+        QCOMPARE(m_messages.texts(), QStringList{question});
+        QCOMPARE(storedScript(site), stored);
+        QCOMPARE(status(),
+                 QStringLiteral("未保存：已保存的脚本仍未读取，重新选择网站可再读一次。"));
+        m_messages.clear();
+        m_messages.queueAnswer(platform::MessageAnswer::Yes);
+        click(QStringLiteral("保存配置_按钮"));
+        QCOMPARE(m_messages.texts(), QStringList{question});
+        QCOMPARE(storedScript(site), QStringLiteral("<name='延时' type='delay' value='1'/>\r\n"));
+        QCOMPARE(status(), QStringLiteral("保存配置成功！"));
+        // Stored now: a second save asks nothing.
+        m_messages.clear();
+        click(QStringLiteral("保存配置_按钮"));
+        QVERIFY(m_messages.texts().isEmpty());
     }
 
     // The account form holds the account the run filled in: the name and the password the
