@@ -254,7 +254,8 @@ Sample startAndSettle(XDisplay& display, const QString& path, const QStringList&
     Sample s;
     s.startMs = double(clock.nsecsElapsed()) / 1e6;
     // What a window manager gives a new window: the keyboard, which activates it (lumarc
-    // loads its panes on its first activation). Given once the window has settled.
+    // loads its panes on its first activation). Given once the window has settled: a fixed
+    // time on purpose, the same for both programs, as the memory is read at a fixed time.
     constexpr int kFocusAfterMs = 1500;
     QThread::msleep(kFocusAfterMs);
     const std::optional<Window> settled = display.find(title);
@@ -344,12 +345,16 @@ int main(int argc, char* argv[]) {
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("python3"),
-                 {QStringLiteral("-I"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                  QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("--directory"), www, QString::number(kPort)});
+                 {QStringLiteral("-u"), QStringLiteral("-I"), QStringLiteral("-m"),
+                  QStringLiteral("http.server"), QStringLiteral("--bind"),
+                  QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), www,
+                  QString::number(kPort)});
     server.waitForStarted();
-    QThread::msleep(500);
-    if (server.state() != QProcess::Running)
+    // The server says so once it listens (unbuffered, -u).
+    QByteArray said;
+    while (!said.contains("Serving HTTP") && server.waitForReadyRead(10000))
+        said += server.readAllStandardOutput();
+    if (server.state() != QProcess::Running || !said.contains("Serving HTTP"))
         qFatal("the local web service did not start on port %d (taken?)", kPort);
 
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(kPort);
@@ -375,6 +380,7 @@ int main(int argc, char* argv[]) {
         const Sample workbench =
             startAndSettle(display, lumarc, {}, kMainTitle, [&](Window mainWindow) {
                 // "半自动注册" sits at (530, 25) + (189, 48) on the first page, below the tab bar.
+                // On purpose: the user's pause before the click.
                 QThread::msleep(500);
                 const QPoint at =
                     display.origin(mainWindow) + QPoint(3 + 530 + 94, 4 + 22 + 25 + 24);

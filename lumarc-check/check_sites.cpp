@@ -1,8 +1,7 @@
 #include "lumarc-check/check_sites.h"
 
 #include "lumarc/catalog/site.h"
-#include "lumarc/store/database.h"
-#include "lumarc/store/statements.h"
+#include "lumarc/catalog/site_catalog.h"
 #include "lumarc/script/fill_script.h"
 
 #include <QHash>
@@ -11,56 +10,72 @@
 
 namespace check {
 
+namespace {
+
+// A site as the check plays it, with the frames of other sites the user allowed for it.
+platform::Result<SiteToCheck> readSite(const catalog::SiteCatalog& catalog, catalog::SiteId id) {
+    const platform::Result<catalog::Site> stored = catalog.site(id);
+    if (!stored)
+        return platform::fail(stored.reason());
+    SiteToCheck site;
+    site.id = stored->id;
+    site.name = stored->name;
+    site.url = stored->registrationUrl.trimmed();
+    site.lines = workbench::splitFillScript(stored->script);
+    return site;
+}
+
+platform::Status addAllowedOrigins(const catalog::SiteCatalog& catalog, SiteToCheck& site) {
+    // A database made before the frame answers were kept has none.
+    const auto answers = catalog.frameAnswers(site.id);
+    if (!answers)
+        return platform::fail(answers.reason());
+    for (const catalog::SiteCatalog::FrameAnswer& answer : *answers) {
+        if (answer.allowed)
+            site.allowedOrigins.append(answer.origin);
+    }
+    return platform::success();
+}
+
+bool hasActionLine(const SiteToCheck& site) {
+    return std::any_of(site.lines.begin(), site.lines.end(),
+                       [](const QString& line) { return !line.trimmed().isEmpty(); });
+}
+
+} // namespace
+
 platform::Result<QList<SiteToCheck>> readSitesToCheck(const QString& databasePath,
                                                       const QList<catalog::SiteId>& ids) {
-    store::DbConnection db;
-    // The check only looks: nothing it does may change the user's catalog.
-    if (auto opened = db.openReadOnly(databasePath); !opened)
-        return platform::fail(opened.reason());
-    store::DbRecordSet rows = db.query(store::sql::kAllSites);
-    QList<SiteToCheck> all;
-    while (rows.next()) {
-        const catalog::Site stored = catalog::siteFromRow(rows);
-        SiteToCheck site;
-        site.id = stored.id;
-        site.name = stored.name;
-        site.url = stored.registrationUrl.trimmed();
-        site.lines = workbench::splitFillScript(stored.script);
-        all.append(site);
-    }
-    if (rows.failed())
-        return platform::fail(rows.error());
-    rows.close();
-    // A database made before the frame answers were kept has none.
-    QHash<qint64, QStringList> allowedBySite;
-    store::DbRecordSet answers = db.query(store::sql::kAllowedFrameOrigins);
-    while (answers.next())
-        allowedBySite[answers.getInt(QStringLiteral("网站id"))].append(
-            answers.getText(QStringLiteral("来源")));
-    for (SiteToCheck& site : all)
-        site.allowedOrigins = allowedBySite.value(site.id.value);
-
+    // The catalog only reads here: nothing the check does changes the user's database.
+    const catalog::SiteCatalog catalog(databasePath);
+    const platform::Result<catalog::SiteTable> table = catalog.readSiteTable();
+    if (!table)
+        return platform::fail(table.reason());
+    QList<catalog::SiteId> chosen = ids;
     if (ids.isEmpty()) {
-        QList<SiteToCheck> withScript;
-        for (const SiteToCheck& site : all) {
-            if (std::any_of(site.lines.begin(), site.lines.end(),
-                            [](const QString& line) { return !line.trimmed().isEmpty(); }))
-                withScript.append(site);
+        for (int row = 0; row < table->size(); ++row)
+            chosen.append(table->id(row));
+        std::sort(chosen.begin(), chosen.end());
+    } else {
+        for (const catalog::SiteId id : ids) {
+            if (table->rowOf(id) < 0)
+                return platform::fail(QStringLiteral("no site with id %1").arg(id.value));
         }
-        std::sort(withScript.begin(), withScript.end(),
-                  [](const SiteToCheck& a, const SiteToCheck& b) { return a.id < b.id; });
-        return withScript;
     }
-    QHash<qint64, SiteToCheck> byId;
-    for (const SiteToCheck& site : all)
-        byId.insert(site.id.value, site);
-    QList<SiteToCheck> chosen;
-    for (const catalog::SiteId id : ids) {
-        if (!byId.contains(id.value))
-            return platform::fail(QStringLiteral("no site with id %1").arg(id.value));
-        chosen.append(byId.value(id.value));
+
+    QList<SiteToCheck> sites;
+    for (const catalog::SiteId id : chosen) {
+        platform::Result<SiteToCheck> site = readSite(catalog, id);
+        if (!site)
+            return platform::fail(site.reason());
+        // Without ids, only the sites whose script has an action line.
+        if (ids.isEmpty() && !hasActionLine(*site))
+            continue;
+        if (auto allowed = addAllowedOrigins(catalog, site.value()); !allowed)
+            return platform::fail(allowed.reason());
+        sites.append(std::move(site).value());
     }
-    return chosen;
+    return sites;
 }
 
 QList<SiteToCheck> shardOf(QList<SiteToCheck> sites, int shard, int count) {

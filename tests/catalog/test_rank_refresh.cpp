@@ -69,6 +69,7 @@ private slots:
         }
         if (requests > 0)
             QVERIFY(done.wait(10000));
+        // On purpose: a while for a request that should not come to reach the server.
         QTest::qWait(50);
         QCOMPARE(server.requestCount(), requests);
         QCOMPARE(refresh.requestSent(), requests > 0);

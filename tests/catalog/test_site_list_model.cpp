@@ -237,6 +237,7 @@ private slots:
 
         m_workbench->filter(QStringLiteral("beta")); // a change in the middle of the fill
         QVERIFY(done.wait(10000));
+        // On purpose: ticks pass in which the abandoned fill would have added its rows.
         QTest::qWait(3 * SiteListModel::kWorkbenchRowIntervalMs);
         QCOMPARE(namesShown(*m_workbench), (QStringList{"beta0", "beta1", "beta2"}));
         QCOMPARE(m_workbench->rowCount(), 16);

@@ -207,8 +207,9 @@ private slots:
         const QList<ActionResult> results = play({textLine("company", "a"), textLine("mail", "b")});
         m_bridge->setAnswerTimeout(platform::EnginePageBridge::kDefaultAnswerTimeoutMs);
         QCOMPARE(outcomes(results), (QStringList{"company:3:", "mail:3:"}));
-        // The page comes back to itself; later calls are answered again.
-        QTest::qWait(4000);
+        // The page comes back to itself (it answers a script again); later calls are
+        // answered again.
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->eval("'back'").toString(), QStringLiteral("back"), 15000);
         QCOMPARE(outcomes(play({textLine("company", "a")})), QStringList{"company:0:a"});
     }
 };

@@ -29,10 +29,15 @@ class TestFrameworkPages : public QObject {
         return m_page->eval(
             QStringLiteral("document.querySelector('[name=%1]').%2").arg(name, property));
     }
-    // Lets the framework render again from its state.
-    void rerender() const {
+    // Lets the framework render again from its state; answers once it has (the state's
+    // element carries the count of renders).
+    bool rerender() const {
+        const auto renders = [this] {
+            return m_page->eval("document.getElementById('state').dataset.tick").toString();
+        };
+        const QString before = renders();
         m_page->eval("rerender()");
-        QTest::qWait(100);
+        return QTest::qWaitFor([&] { return renders() != before; }, 5000);
     }
 
 private slots:
@@ -69,7 +74,7 @@ private slots:
         // The fault the page shows up: a value written without events is lost on render.
         m_page->eval("Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')"
                      ".set.call(document.querySelector('[name=company]'), 'silent')");
-        rerender();
+        QVERIFY(rerender());
         QCOMPARE(field("company", "value").toString(), QString());
 
         const QStringList lines{
@@ -90,7 +95,7 @@ private slots:
             {"city", "2"},           {"sex", "f"},
         };
         QCOMPARE(state(), expected);
-        rerender();
+        QVERIFY(rerender());
         QCOMPARE(state(), expected);
         QCOMPARE(field("company", "value").toString(), QStringLiteral("华达机械"));
         QCOMPARE(field("memo", "value").toString(), QStringLiteral("第一行\n第二行"));

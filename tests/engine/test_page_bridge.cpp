@@ -2,6 +2,7 @@
 #include "page_fixture.h"
 #include "lumarc/engine/web/page_bridge_engine.h"
 
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -209,8 +210,10 @@ private slots:
     void aHungPageIsNotAnswered() {
         const QString user = handleOf("#t1");
         m_bridge->setAnswerTimeout(1000);
-        eval("setTimeout(() => { const end = Date.now() + 2500; while (Date.now() < end) {} }, 0)");
-        QTest::qWait(100);
+        // Busy for 2.5 s from now: the page runs scripts in the order they were sent, so the
+        // calls below wait behind it.
+        m_page->view().page()->runJavaScript(
+            "{ const end = Date.now() + 2500; while (Date.now() < end) {} }");
         QList<QString> order;
         m_bridge->readValue(user, [&](ElementValue v) {
             order << QStringLiteral("%1%2").arg(v.answered()).arg(v.found());

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace workbench;
 
@@ -28,6 +31,13 @@ struct Probe {
     }
     bool settle() {
         return QTest::qWaitFor([this] { return !session.isBusy(); }, 2000);
+    }
+    // Answers once the page delivered every answer to the calls made so far (it answers in
+    // call order).
+    bool answersDelivered() {
+        const auto delivered = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [delivered] { *delivered = true; });
+        return QTest::qWaitFor([&delivered] { return *delivered; }, 2000);
     }
     QStringList highlights() const { return page.calls.filter(QRegularExpression("^(red|plain)")); }
 };
@@ -58,7 +68,6 @@ private slots:
         for (QPointF pt : {QPointF(1, 1), QPointF(3, 3), QPointF(2, 2), QPointF(1, 1)}) {
             p.session.track(pt);
             QVERIFY(p.settle());
-            QTest::qWait(ProbeSession::kFrameMs + 5);
         }
         QCOMPARE(p.highlights(), (QStringList{"red A", "plain A", "red B", "plain B", "red A"}));
         p.session.end();
@@ -81,6 +90,7 @@ private slots:
         QVERIFY(!p.session.isDragging());
         // No drag: moves do nothing.
         p.session.track({1, 1});
+        // On purpose: more than a frame, in which a move would be sent.
         QTest::qWait(30);
         QCOMPARE(p.session.handle(), QStringLiteral("B"));
     }
@@ -174,7 +184,7 @@ private slots:
         p.session.begin();
         p.session.track({1, 1});
         p.session.clear();
-        QTest::qWait(30);
+        QVERIFY(p.answersDelivered());
         QVERIFY(p.session.handle().isEmpty());
         QVERIFY(p.box.isEmpty());
         QVERIFY(p.session.label().isEmpty());

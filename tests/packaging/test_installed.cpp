@@ -49,6 +49,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             testsupport::instanceLockHeld(QString::fromLatin1(core::kMainInstanceName)), 60000);
         QVERIFY(QFileInfo::exists(db));
+        // On purpose: the window has a while in which it could fail, and it keeps running.
         QTest::qWait(3000);
         QCOMPARE(lumarc.state(), QProcess::Running);
         lumarc.terminate();
@@ -76,6 +77,7 @@ private slots:
         shell::MainWindow window(context);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // On purpose: a while in which a message at start would show; none does.
         QTest::qWait(200);
         QCOMPARE(messages.texts(), QStringList());
 

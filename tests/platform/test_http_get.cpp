@@ -160,7 +160,7 @@ void HttpGetTest::asyncCallsBackOnce() {
     QCOMPARE(answer.has_value(), hasBody);
     if (hasBody)
         QCOMPARE(*answer, body);
-    // Outlive the time-out: a late timer must not answer a second time.
+    // On purpose, outlive the time-out: a late timer must not answer a second time.
     QTest::qWait(800);
     QCOMPARE(calls, 1);
 }

@@ -1,10 +1,9 @@
 #include "platform/interface_language.h"
 #include "platform/screen_message_boxes.h"
-#include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,13 +19,6 @@ namespace {
 QString readable(QString text) {
     text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
     return text.remove(QLatin1Char('&')).trimmed();
-}
-
-// Pictures go to the build folder, for a person to look at.
-void savePicture(QWidget& widget, const QString& name) {
-    const QString folder = QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(folder);
-    widget.grab().save(QDir(folder).filePath(name));
 }
 
 } // namespace
@@ -49,12 +41,14 @@ private slots:
         QFETCH(platform::MessageButtons, buttons);
         QFETCH(QStringList, texts);
         QStringList seen;
+        QString shot;
         QTimer::singleShot(0, [&] {
             QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             for (QAbstractButton* button : box->buttons())
                 seen << readable(button->text());
-            savePicture(*box, QStringLiteral("chinese_box_%1.png").arg(texts.size()));
+            shot = testsupport::saveScreenshot(
+                *box, QStringLiteral("chinese_box_%1.png").arg(texts.size()));
             box->button(box->buttons().size() == 1 ? QMessageBox::Ok : QMessageBox::Cancel)
                 ->click();
         });
@@ -64,6 +58,7 @@ private slots:
         seen.sort();
         texts.sort();
         QCOMPARE(seen, texts);
+        QCOMPARE(shot, QString());
     }
 
     void editMenu() {
@@ -77,7 +72,8 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选"}));
         menu->adjustSize();
-        savePicture(*menu, QStringLiteral("chinese_edit_menu.png"));
+        QCOMPARE(testsupport::saveScreenshot(*menu, QStringLiteral("chinese_edit_menu.png")),
+                 QString());
     }
 };
 

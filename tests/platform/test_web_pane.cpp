@@ -3,6 +3,8 @@
 #include "tests/support/local_http_server.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -22,6 +24,17 @@ QString pageText(WebPane& pane) {
     if (!QTest::qWaitFor([&text] { return text.has_value(); }, kWebTimeoutMs))
         return QStringLiteral("<no answer>");
     return text->trimmed();
+}
+
+// A small picture for the site's icon.
+QByteArray iconPng() {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 // A port on 127.0.0.1 on which nothing listens: a server's port after the server is gone.
@@ -57,12 +70,15 @@ void WebPaneTest::unreachablePageShowsLocalPageUntilRetried() {
     QCOMPARE(server.port(), port);
     server.serve(QStringLiteral("/ad/1.html"),
                  platform::gbk::encode(QStringLiteral("<html><body>广告一</body></html>")));
+    // The engine asks for the page's icon after the page; served, it can be waited for.
+    server.serve(QStringLiteral("/favicon.ico"), iconPng(), 200, QStringLiteral("image/png"));
     pane.retryIfOffline();
     QVERIFY(!pane.isOffline());
     QTRY_COMPARE_WITH_TIMEOUT(pageText(pane), QStringLiteral("广告一"), kWebTimeoutMs);
-    QTest::qWait(200); // the engine may still ask for the page's icon
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.icon().isNull(), kWebTimeoutMs);
     const int requests = server.requestCount();
     pane.retryIfOffline();
+    // On purpose: a while in which a request that should not come would reach the server.
     QTest::qWait(200);
     QCOMPARE(server.requestCount(), requests);
     QCOMPARE(pane.url().path(), QStringLiteral("/ad/1.html"));
@@ -76,6 +92,7 @@ void WebPaneTest::serverErrorPageIsKept() {
     pane.show();
     pane.navigate(server.baseUrl() + QStringLiteral("/ad/2.html"));
     QTRY_COMPARE_WITH_TIMEOUT(pageText(pane), QStringLiteral("no such page"), kWebTimeoutMs);
+    // On purpose: a while in which the local page would replace it; it does not.
     QTest::qWait(200);
     QVERIFY(!pane.isOffline());
     QCOMPARE(pageText(pane), QStringLiteral("no such page"));
@@ -90,6 +107,7 @@ void WebPaneTest::hiddenPaneLoadsWhenShownAndSuspendedPaneComesBack() {
     WebPane pane;
     pane.resize(300, 200);
     pane.navigate(server.baseUrl() + QStringLiteral("/ad/1.html"));
+    // On purpose: a while in which a hidden pane's request would reach the server.
     QTest::qWait(300);
     QCOMPARE(server.requestCount(), 0);
 

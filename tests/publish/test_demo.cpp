@@ -14,6 +14,7 @@
 #include "static_file_server.h"
 #include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 
 #include <QDir>
 #include <QLabel>
@@ -48,9 +49,7 @@ profile::CompanyProfile demoProfile() {
 }
 
 void saveShot(QWidget& w, const QString& name) {
-    const QString dir = QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(w.grab().save(QDir(dir).filePath(name)));
+    QCOMPARE(testsupport::saveScreenshot(w, name), QString());
 }
 
 } // namespace
@@ -148,9 +147,12 @@ private slots:
                 names << list.siteNameAt(row);
         // Newest first, as every list shows the catalog.
         QCOMPARE(names, (QStringList{"云帆外贸通", "绿洲农产品网", "东方五金在线", "金桥商贸网"}));
+        QVERIFY(side->isVisible());
         saveShot(window, QStringLiteral("demo_main_window.png"));
-        window.findChild<platform::TabControl*>(QStringLiteral("选择夹1"))->setCurrentIndex(2);
-        QTest::qWait(300);
+        tabs->setCurrentIndex(2);
+        QVERIFY(info->isVisible() && !side->isVisible());
+        QCOMPARE(info->title(), QStringLiteral("关于软件"));
+        QTRY_VERIFY(testsupport::showsSomething(info->grab().toImage())); // its page painted
         saveShot(window, QStringLiteral("demo_about_page.png"));
 
         // As "半自动注册" opens it, the profile read from the profile page.
@@ -163,7 +165,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&workbench));
         QVERIFY(startLoaded.count() > 0 || startLoaded.wait(30000));
         QCOMPARE(workbench.browser()->title(), QStringLiteral("半自动注册"));
-        QTest::qWait(300); // painted
+        QTRY_VERIFY(testsupport::showsSomething(workbench.browser()->grab().toImage()));
         saveShot(workbench, QStringLiteral("demo_workbench_start.png"));
 
         platform::GridControl& sites = workbench.sites().grid();

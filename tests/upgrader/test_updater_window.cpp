@@ -1,10 +1,9 @@
 #include "platform/message_box.h"
-#include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 #include "tests/upgrader/install_bench.h"
 #include "update/update_attempt.h"
 #include "upgrader/updater_window.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRandomGenerator>
@@ -92,9 +91,8 @@ private slots:
         QVERIFY(pane(window, 1).endsWith(QStringLiteral("KB/秒")));
         QCOMPARE(pane(window, 2), QStringLiteral("完成百分比：%1%").arg(bar(window)->value()));
         QVERIFY(pane(window, 3).startsWith(QStringLiteral("更新文件大小：0.")));
-        const QString png =
-            QDir(testsupport::binaryDir()).filePath(QStringLiteral("upgrader_window.png"));
-        QVERIFY(window.grab().save(png));
+        QCOMPARE(testsupport::saveScreenshot(window, QStringLiteral("upgrader_window.png")),
+                 QString());
 
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
         QCOMPARE(ended.front().front().toInt(), 0);

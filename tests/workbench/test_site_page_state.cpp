@@ -76,8 +76,11 @@ private slots:
         if (how == QLatin1String("failed"))
             p.state.addressLoadEnded(false);
         p.arrived = how == QLatin1String("arrived by the time-out");
-        QTest::qWait(150);
-        QCOMPARE(p.state.stage(), shown ? Stage::Shown : Stage::Failed);
+        QTRY_COMPARE(p.state.stage(), shown ? Stage::Shown : Stage::Failed);
+        // On purpose, where the opening ended before its time-out: the time-out passes
+        // without a second failure page.
+        if (how == QLatin1String("failed") || how == QLatin1String("none"))
+            QTest::qWait(150);
         QCOMPARE(p.failures.size(), shown ? 0 : 1);
         if (!shown) {
             QCOMPARE(p.failures.first().first().toUrl(), address);

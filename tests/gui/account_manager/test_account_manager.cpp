@@ -8,9 +8,9 @@
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -575,9 +575,14 @@ void TestAccountManager::screenshot() {
     auto* pane = dialog->findChild<platform::WebPane*>();
     QTRY_COMPARE_WITH_TIMEOUT(pane->url().path(), QStringLiteral("/ad/3.html"), kWebTimeoutMs);
 
-    const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(dialog->grab().save(folder + QStringLiteral("/account_manager.png")));
+    // What the picture shows: the site's title, its accounts newest first, the chosen one.
+    QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("标签1"))->text(),
+             QStringLiteral("阿里巴巴 >> 用户列表："));
+    QCOMPARE(gridRows().mid(0, 3),
+             (QStringList{"wangwu2024|wu#pass", "李四公司|密码888", "zhang_san|abc123"}));
+    QCOMPARE(boxes(dialog.get()), (QStringList{"李四公司", "密码888"}));
+    QCOMPARE(testsupport::saveScreenshot(*dialog, QStringLiteral("account_manager.png")),
+             QString());
 }
 
 int main(int argc, char** argv) {

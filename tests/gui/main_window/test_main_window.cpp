@@ -12,10 +12,10 @@
 #include "tests/support/grid_clicks.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/when_modal.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -43,9 +44,16 @@ void addSite(const QString& db, const QString& name) {
 }
 
 void saveShot(QWidget* w, const QString& name) {
-    const QString dir = QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(dir);
-    QVERIFY(w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    QCOMPARE(testsupport::saveScreenshot(*w, name + QStringLiteral(".png")), QString());
+}
+
+// The text of the page a pane shows now, read back from the engine; empty without an answer.
+QString pageText(platform::WebPane* pane) {
+    auto text = std::make_shared<std::optional<QString>>();
+    pane->page()->toPlainText([text](const QString& t) { *text = t; });
+    if (!QTest::qWaitFor([&text] { return text->has_value(); }, 30000))
+        return {};
+    return **text;
 }
 
 } // namespace
@@ -192,11 +200,8 @@ private slots:
             auto* pane = find<platform::WebPane>(name);
             QTRY_VERIFY_WITH_TIMEOUT(pane->isOffline(), 30000);
             QTRY_COMPARE_WITH_TIMEOUT(pane->url().scheme(), QStringLiteral("data"), 30000);
-            QString text;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                (pane->page()->toPlainText([&text](const QString& t) { text = t; }),
-                 QTest::qWait(100), text.contains(QStringLiteral("暂时无法连接服务器"))),
-                30000);
+            QTRY_VERIFY_WITH_TIMEOUT(pageText(pane).contains(QStringLiteral("暂时无法连接服务器")),
+                                     30000);
         }
         testsupport::LocalHttpServer server(port);
         for (const char* page : {"/ad/1.html", "/ad/2.html"})
@@ -242,6 +247,7 @@ private slots:
 
         tabs->setCurrentIndex(2);
         QVERIFY(!find<QPushButton>(u"保存企业资料_按钮")->isVisible());
+        QVERIFY(find<platform::WebPane>(u"互联网浏览器1")->isVisible());
         saveShot(m_window.get(), QStringLiteral("main_window_page2"));
 
         tabs->setCurrentIndex(0);

@@ -2,9 +2,9 @@
 #include "lumarc/profile/profile_fields.h"
 #include "platform/message_box.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -755,7 +755,8 @@ private slots:
 
     void screenshot() {
         Fixture f;
-        f.loadNames(QStringLiteral("norvane2024|诺万贸易|lumarc_cn|华东诺万"));
+        // Three names: a fourth can still be added for the picture of the add mode.
+        f.loadNames(QStringLiteral("norvane2024|诺万贸易|lumarc_cn"));
         const QHash<QString, QString> sample{
             {"密码", "Lm#2024safe"},
             {"电子邮箱", "sales@norvane.cn"},
@@ -776,16 +777,18 @@ private slots:
         for (auto it = sample.cbegin(); it != sample.cend(); ++it)
             f.setField(it.key(), it.value());
         QVERIFY(QTest::qWaitForWindowExposed(&f.page));
-        const QString dirPath =
-            QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-        QVERIFY(QDir().mkpath(dirPath));
         const QImage image = f.page.grab().toImage();
         QCOMPARE(image.size(), QSize(723, 376) * image.devicePixelRatio());
-        QVERIFY(image.save(QDir(dirPath).filePath(QStringLiteral("profile_page.png"))));
+        QVERIFY(f.inListMode());
+        QCOMPARE(f.names()->count(), 3);
+        QCOMPARE(f.get<QLineEdit>(profile::controlNameOf(QStringLiteral("公司网址")))->text(),
+                 QStringLiteral("http://www.norvane.cn"));
+        QCOMPARE(testsupport::saveScreenshot(f.page, QStringLiteral("profile_page.png")), QString());
         f.click("添加用户名_按钮");
         f.entry()->setText(QStringLiteral("新名字"));
-        QVERIFY(f.page.grab().save(
-            QDir(dirPath).filePath(QStringLiteral("profile_page_add_mode.png"))));
+        QVERIFY(f.inAddMode());
+        QCOMPARE(testsupport::saveScreenshot(f.page, QStringLiteral("profile_page_add_mode.png")),
+                 QString());
 
         const QHash<QString, QString> english{
             {"英文公司名称", "Hangzhou Norvane Trading Co., Ltd."},
@@ -802,11 +805,18 @@ private slots:
         for (auto it = english.cbegin(); it != english.cend(); ++it)
             f.setField(it.key(), it.value());
         f.click("英文资料_按钮");
-        QVERIFY(
-            f.page.grab().save(QDir(dirPath).filePath(QStringLiteral("profile_page_english.png"))));
+        QVERIFY(f.get<QWidget>(QStringLiteral("英文资料_面板"))->isVisible());
+        QVERIFY(!f.get<QWidget>(QStringLiteral("中文资料_面板"))->isVisible());
+        auto* fullName = f.get<QLineEdit>(profile::controlNameOf(QStringLiteral("英文真实姓名")));
+        QCOMPARE(fullName->text(), QStringLiteral("Mr. Xiaoming Wang"));
+        QCOMPARE(testsupport::saveScreenshot(f.page, QStringLiteral("profile_page_english.png")),
+                 QString());
+        // An empty box shows what English forms call it.
         f.setField(QStringLiteral("英文真实姓名"), QString());
-        QVERIFY(f.page.grab().save(
-            QDir(dirPath).filePath(QStringLiteral("profile_page_english_hints.png"))));
+        QVERIFY(fullName->text().isEmpty() && !fullName->placeholderText().isEmpty());
+        QCOMPARE(
+            testsupport::saveScreenshot(f.page, QStringLiteral("profile_page_english_hints.png")),
+            QString());
     }
 };
 

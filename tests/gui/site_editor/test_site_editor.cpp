@@ -8,9 +8,9 @@
 #include "platform/message_box.h"
 #include "platform/web_pane.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -789,18 +789,24 @@ void TestSiteEditor::screenshots() {
                                         u"网站注册地址='https://login.1688.com/member/reg.htm' "
                                         u"where 网站id=" +
                                             id));
-    const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots");
-    QVERIFY(QDir().mkpath(folder));
 
+    // What each picture shows: an empty editor to add, the stored site's texts to edit.
     struct Shot {
         SiteEditorMode mode;
         const char* file;
+        QStringList texts; // name, type, address
     };
-    for (const Shot& shot : {Shot{SiteEditorMode::Add, "site_editor_add.png"},
-                             Shot{SiteEditorMode::Edit, "site_editor_edit.png"}}) {
+    for (const Shot& shot :
+         {Shot{SiteEditorMode::Add, "site_editor_add.png", {"", "", ""}},
+          Shot{SiteEditorMode::Edit, "site_editor_edit.png",
+               {"阿里巴巴中文站", "综合", "https://login.1688.com/member/reg.htm"}}}) {
         auto editor = f.editor(shot.mode, id);
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
-        QVERIFY(editor->grab().save(folder + u'/' + QString::fromLatin1(shot.file)));
+        QStringList texts;
+        for (const QString& box : {kNameBox, kTypeBox, kAddressBox})
+            texts << editor->findChild<QLineEdit*>(box)->text();
+        QCOMPARE(texts, shot.texts);
+        QCOMPARE(testsupport::saveScreenshot(*editor, QString::fromLatin1(shot.file)), QString());
     }
 
     const catalog::SiteId site{id.toLongLong()};
@@ -810,7 +816,13 @@ void TestSiteEditor::screenshots() {
                                            QStringLiteral("阿里巴巴中文站"));
     frames.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frames));
-    QVERIFY(frames.grab().save(folder + QStringLiteral("/frame_permissions.png")));
+    auto* list = frames.findChild<QTableWidget*>(QStringLiteral("框架来源_列表"));
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows << list->item(row, 0)->text() + u'|' + list->item(row, 1)->text();
+    QCOMPARE(rows, (QStringList{"https://ad.example.net|拒绝", "https://pay.alipay.com|允许"}));
+    QCOMPARE(testsupport::saveScreenshot(frames, QStringLiteral("frame_permissions.png")),
+             QString());
 }
 
 int main(int argc, char** argv) {

@@ -17,13 +17,13 @@
 #include "platform/web_pane.h"
 #include "tests/support/grid_clicks.h"
 #include "tests/support/program_dir.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +271,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(siteRows().size() >= 2, 5000);
         search->setText(QStringLiteral("site3"));
         QTRY_COMPARE_WITH_TIMEOUT(siteRows(), QStringList{"site30(2)"}, 5000);
+        // On purpose: a while in which rows of the earlier text would still arrive.
         QTest::qWait(500);
         QCOMPARE(siteRows(), QStringList{"site30(2)"});
 
@@ -710,6 +711,7 @@ private slots:
         bool opened = false;
         QTimer* poll = onNextDialog([&](QDialog*) { opened = true; });
         testsupport::clickCell(grid(), 4, 2);
+        // On purpose: a while in which an editor would open; none does.
         QTest::qWait(200);
         QVERIFY(!opened);
         delete poll;
@@ -794,6 +796,7 @@ private slots:
         // An empty box goes nowhere.
         box->clear();
         click(QStringLiteral("跳转_按钮"));
+        // On purpose: a while in which a load would start; none does.
         QTest::qWait(200);
         QCOMPARE(m_window->browser()->url().path(), QStringLiteral("/lookup.html"));
 
@@ -905,6 +908,7 @@ private slots:
         std::pair<bool, QWebEnginePage::LifecycleState> sideWhileOpen;
         QString savedRow;
         QStringList renamedRows;
+        QString shot;
         bool ran = false;
         QTimer poll;
         poll.setInterval(50);
@@ -946,10 +950,7 @@ private slots:
                 if (!QTest::qWaitFor([&] { return done; }, 5000))
                     qWarning("no answer from the page");
             }
-            const QString dir =
-                QDir(testsupport::binaryDir()).filePath(QStringLiteral("screenshots"));
-            QDir().mkpath(dir);
-            workbench->grab().save(QDir(dir).filePath(QStringLiteral("workbench.png")));
+            shot = testsupport::saveScreenshot(*workbench, QStringLiteral("workbench.png"));
 
             auto* names = workbench->findChild<QComboBox*>(QStringLiteral("用户名_组合框"));
             names->setCurrentIndex(0);
@@ -976,6 +977,7 @@ private slots:
         QCOMPARE(side->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
         QCOMPARE(filled, (QVariantList{"hdtrade", "Pw12345", "华达五金有限公司", "张伟",
                                        "sales@hd.example", "专业生产紧固件", "上海", true}));
+        QCOMPARE(shot, QString());
         QCOMPARE(m_messages.texts(), (QStringList{"新增帐户成功！", "修改成功！"}));
         QCOMPARE(savedRow, QStringLiteral("样例商务网(1)"));
         QCOMPARE(renamedRows, (QStringList{"样例网(1)", "样例网"}));

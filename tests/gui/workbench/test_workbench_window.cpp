@@ -206,7 +206,6 @@ class TestWorkbenchWindow : public QObject {
             release(points.last());
     }
     void settle() const {
-        QTest::qWait(ProbeSession::kFrameMs + 4);
         if (!QTest::qWaitFor([this] { return !m_window->probe().isBusy(); }, 5000))
             qWarning("the probe did not settle");
         eval(QStringLiteral("0")); // every earlier page call has run
@@ -436,7 +435,10 @@ private slots:
         m_window->browser()->setZoomFactor(zoom);
         QTRY_COMPARE(eval("window.devicePixelRatio").toDouble(), zoom);
         QTRY_VERIFY(eval(QStringLiteral("!!document.querySelector('%1')").arg(container)).toBool());
-        QTest::qWait(500); // the frames' own pages
+        // The frames' own pages (a frameset's load waits for its frames).
+        QTRY_VERIFY(eval("document.readyState === 'complete' && [...document.querySelectorAll("
+                         "'iframe')].every((f) => loadedFrames.has(f))")
+                        .toBool());
         drag({windowPointIn(container, inside)});
         QCOMPARE(box()->text(), boxText);
         QVERIFY(!m_window->probe().handle().isEmpty());
@@ -589,6 +591,7 @@ private slots:
         QCOMPARE(eval("document.getElementById('user').value").toString(), QStringLiteral("华达"));
         QCOMPARE(eval("document.getElementById('sex1').checked").toBool(), true);
         QCOMPARE(done.size(), 1);
+        // On purpose: a while in which a second run would end; there is none.
         QTest::qWait(500);
         QCOMPARE(done.size(), 1);
     }
@@ -772,6 +775,7 @@ private slots:
         click(u"自动识别_按钮");
         QCOMPARE(m_messages.texts(), QStringList{"替换当前的 2 个动作？"});
         QCOMPARE(m_messages.shown().front().buttons, platform::MessageButtons::YesNo);
+        // On purpose: a while in which a refused draft would reach the list; it does not.
         QTest::qWait(300);
         QCOMPARE(m_window->actionRows().lines(), recorded);
         m_messages.queueAnswer(platform::MessageAnswer::Yes);
