@@ -2,6 +2,7 @@
 
 #include "lumarc/script/element_kinds.h"
 #include "lumarc/script/fill_script.h"
+#include "lumarc/engine/stable_name.h"
 
 #include <QPointer>
 
@@ -93,13 +94,25 @@ void ProbeSession::apply(const platform::PageElement& element) {
     m_kind = elementKind(element.tagName, element.type);
     m_bridge.setHighlight(m_handle, true);
     // A field without a name is recorded by its id; the lookups match ids as well. So is one
-    // whose name no line can carry, except a radio, which is found by its name only.
-    m_name = element.name.isEmpty() ? element.id : element.name;
-    if (!canCarry(m_name, {}) && m_kind != kTypeRadio && !element.id.isEmpty() &&
-        canCarry(element.id, {}))
-        m_name = element.id;
-    if (m_name.isEmpty())
+    // whose name no line can carry, except a radio, which is found by its name only. An id
+    // drawn anew at every load names nothing the next time: such a field is recorded by the
+    // text people read beside it (its locator).
+    const QString stableId = isGeneratedId(element.id) ? QString() : element.id;
+    m_name = recordedKey(element.name, element.id, element.locator);
+    if (!canCarry(m_name, {}) && m_kind != kTypeRadio) {
+        if (!stableId.isEmpty() && canCarry(stableId, {}))
+            m_name = stableId;
+        else if (!element.locator.isEmpty())
+            m_name = element.locator;
+    }
+    if (m_name.isEmpty()) {
+        if (!element.id.isEmpty()) {
+            setLabel(kindLabel(m_kind));
+            emit boxTextChanged({});
+            emit unrecordable(QStringLiteral("无法记录：元素编号每次加载都会变，旁边也没有标签或提示文字"));
+        }
         return;
+    }
     setLabel(kindLabel(m_kind));
     if (!canCarry(m_name, {})) {
         // Whatever the box held belongs to another field.
@@ -117,8 +130,11 @@ void ProbeSession::apply(const platform::PageElement& element) {
         m_bridge.readValue(m_handle, [self, generation, name](platform::ElementValue state) {
             if (!self || generation != self->m_generation)
                 return;
-            // A select that cannot be read reads as option 0 without text.
-            const int index = state.found ? state.selectedIndex : 0;
+            // A select that cannot be read reads as option 0 without text; so does a library's
+            // drop-down whose shown option cannot be placed in its list (the text decides).
+            int index = state.found ? state.selectedIndex : 0;
+            if (index < 0 && !state.optionText.isEmpty())
+                index = 0;
             emit self->boxTextChanged(name + QLatin1Char('=') + QString::number(index) +
                                       QLatin1Char(',') + state.optionText);
             self->answered();
