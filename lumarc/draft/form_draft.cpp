@@ -5,6 +5,7 @@
 #include "lumarc/draft/field_rules.h"
 #include "lumarc/script/fill_script.h"
 #include "lumarc/draft/option_match.h"
+#include "lumarc/engine/stable_name.h"
 
 #include <QSet>
 
@@ -47,6 +48,7 @@ QList<std::pair<QString, QString>> sourcesOf(const FormField& f) {
             {QStringLiteral("aria-label"), f.ariaLabel},
             {QStringLiteral("placeholder"), f.placeholder},
             {QStringLiteral("title"), f.title},
+            {QStringLiteral("item label"), f.itemLabel},
             {QStringLiteral("cell before"), f.cellBefore},
             {QStringLiteral("text before"), f.before},
             {QStringLiteral("cell after"), f.cellAfter},
@@ -275,9 +277,10 @@ QString recordedName(int index, const QList<FormField>& all) {
     };
     if (!f.name.isEmpty() && !taken(f.name, isSelect))
         return f.name;
-    if (!f.id.isEmpty() && !taken(f.id, isSelect))
+    // An id drawn anew at every load names nothing the next time: the field's locator does.
+    if (!f.id.isEmpty() && !isGeneratedId(f.id) && !taken(f.id, isSelect))
         return f.id;
-    return {};
+    return f.name.isEmpty() ? f.locator : QString();
 }
 
 class Drafter {

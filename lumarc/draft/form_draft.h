@@ -41,9 +41,10 @@ struct FormDraft {
 // extension, unless the middle one is too short for a number. A select is drafted when its
 // label says which profile value it chooses from (a province from the address, an industry
 // from the main products) and one option matches that value, or when an option is exactly a
-// profile value; a radio group the same way with its captions. Fields that have neither name
-// nor id are left out, and so is a field whose name another form's field also carries, unless
-// its id names it alone.
+// profile value; a radio group the same way with its captions. A field is named by its name,
+// else its id, else (an id drawn anew at every load, or none) its locator; a field that none
+// of them names is left out, and so is a field whose name another form's field also carries,
+// unless its id names it alone.
 FormDraft draftForm(const QList<platform::FormField>& fields,
                     const profile::CompanyProfile& profile);
 

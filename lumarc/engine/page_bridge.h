@@ -19,6 +19,9 @@ struct PageElement {
     QString type;    // an input's type property ("text" when absent or unknown); else empty
     QString name;
     QString id;
+    // For an element without a name: the text people read beside it, as a line names it
+    // ("@label:公司名称"); empty when it shows none.
+    QString locator{};
 
     bool isNull() const { return handle.isEmpty(); }
 };
@@ -112,7 +115,8 @@ struct FormGroup {
 };
 
 // An enabled form field that people see, or that a wizard shows in a later step, and the texts
-// around it that say what it is for.
+// around it that say what it is for. A drop-down that a UI library draws without a native
+// select is a field of tag "SELECT" with the options it has drawn.
 struct FormField {
     QString tagName;
     QString type;
@@ -135,6 +139,10 @@ struct FormField {
     QString language{};       // its document's lang (or Content-Language); empty when unsaid
     bool hidden = false;      // laid out but hidden from people: a trap for robots
     bool laterStep = false;   // hidden only because its wizard step is not shown yet
+    // The label of the form item it sits in, when no label element names it.
+    QString itemLabel{};
+    // For a field without a name: its locator, as PageElement's.
+    QString locator{};
 };
 
 // A lookup over the composed tree of the page (its document, open shadow roots, then its
@@ -144,7 +152,10 @@ struct FormField {
 // `key`, and its value equals `requiredValue` when that is set), or whose count equals `index`
 // (only candidates whose name differs from the key when `indexSkipsKeyName`). With
 // `byNameThenId` a document's element is the only one named `key`, else the one whose id is
-// `key`, taken when it has the tag. An empty key matches no attribute. A missing element is
+// `key`, taken when it has the tag. An empty key matches no attribute. A key that is a locator
+// ("@label:公司名称", "@placeholder:…", "@aria:…", "#2" for the second of equal texts) names
+// the field whose text of that kind, without white space, quotes, "=", "<", ">", "/" and "#",
+// equals it, counted per document; a select query takes a library's drop-down as well. A missing element is
 // waited for a little; while the page is still being built (requests in flight, elements added
 // or removed within the last half second) up to `pageWaitMs`.
 struct ElementQuery {

@@ -35,7 +35,7 @@ CallAnswer callAnswerOf(const QVariant& answer) {
 PageElement pageElementOf(const QVariant& answer) {
     const QVariantMap m = mapOf(answer);
     return {textOf(m, "handle"), textOf(m, "tagName"), textOf(m, "type"), textOf(m, "name"),
-            textOf(m, "id")};
+            textOf(m, "id"), textOf(m, "locator")};
 }
 
 ElementValue elementValueOf(const QVariant& answer) {
@@ -89,6 +89,8 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
         fields.last().language = textOf(m, "language");
         fields.last().hidden = m.value(QStringLiteral("hidden")).toBool();
         fields.last().laterStep = m.value(QStringLiteral("laterStep")).toBool();
+        fields.last().itemLabel = textOf(m, "itemLabel");
+        fields.last().locator = textOf(m, "locator");
     }
     return fields;
 }

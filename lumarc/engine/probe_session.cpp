@@ -1,6 +1,7 @@
 #include "lumarc/engine/probe_session.h"
 
 #include "lumarc/engine/action_outcome.h"
+#include "lumarc/engine/stable_name.h"
 #include "lumarc/script/element_kinds.h"
 #include "lumarc/script/fill_script.h"
 
@@ -94,13 +95,25 @@ void ProbeSession::apply(const platform::PageElement& element) {
     m_kind = elementKind(element.tagName, element.type);
     m_bridge.setHighlight(m_handle, true);
     // A field without a name is recorded by its id; the lookups match ids as well. So is one
-    // whose name no line can carry, except a radio, which is found by its name only.
-    m_name = element.name.isEmpty() ? element.id : element.name;
-    if (!canCarry(m_name, {}) && m_kind != kTypeRadio && !element.id.isEmpty() &&
-        canCarry(element.id, {}))
-        m_name = element.id;
-    if (m_name.isEmpty())
+    // whose name no line can carry, except a radio, which is found by its name only. An id
+    // drawn anew at every load names nothing the next time: such a field is recorded by the
+    // text people read beside it (its locator).
+    const QString stableId = isGeneratedId(element.id) ? QString() : element.id;
+    m_name = recordedKey(element.name, element.id, element.locator);
+    if (!canCarry(m_name, {}) && m_kind != kTypeRadio) {
+        if (!stableId.isEmpty() && canCarry(stableId, {}))
+            m_name = stableId;
+        else if (!element.locator.isEmpty())
+            m_name = element.locator;
+    }
+    if (m_name.isEmpty()) {
+        if (!element.id.isEmpty()) {
+            setLabel(kindLabel(m_kind));
+            emit boxTextChanged({});
+            emit unrecordable(QStringLiteral("无法记录：元素编号每次加载都会变，旁边也没有标签或提示文字"));
+        }
         return;
+    }
     setLabel(kindLabel(m_kind));
     if (!canCarry(m_name, {})) {
         // Whatever the box held belongs to another field.
@@ -121,9 +134,13 @@ void ProbeSession::apply(const platform::PageElement& element) {
             if (!state.answered()) {
                 self->pageSilent();
             } else if (state.found()) {
-                emit self->boxTextChanged(name + QLatin1Char('=') +
-                                          QString::number(state->selectedIndex) + QLatin1Char(',') +
-                                          state->optionText);
+                // A library's drop-down whose shown option cannot be placed in its list reads
+                // as option 0 with its text (the text decides at playback).
+                const int index = state->selectedIndex < 0 && !state->optionText.isEmpty()
+                                      ? 0
+                                      : state->selectedIndex;
+                emit self->boxTextChanged(name + QLatin1Char('=') + QString::number(index) +
+                                          QLatin1Char(',') + state->optionText);
             } else {
                 // A select that went from the page reads as option 0 without text.
                 emit self->boxTextChanged(name + QStringLiteral("=0,"));

@@ -1,4 +1,5 @@
 #include "lumarc/engine/probe_session.h"
+#include "lumarc/engine/stable_name.h"
 #include "recording_bridge.h"
 #include "tests/workbench/workbench_core_tests.h"
 
@@ -176,6 +177,61 @@ private slots:
         QCOMPARE(why.size(), silent ? 1 : 0);
         if (silent)
             QCOMPARE(why[0][0].toString(), QStringLiteral("无法记录：页面无响应"));
+    }
+
+    // A field without a name whose id is drawn anew at every load is recorded by its locator,
+    // the text people read beside it; a name, or an id that survives a reload, stays.
+    void fieldsWithoutAStableName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("locator");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Element Plus id") << "" << "el-id-3274-11" << "@label:公司名称"
+                                         << "@label:公司名称=";
+        QTest::newRow("React useId") << "" << ":r1:" << "@placeholder:手机号码"
+                                     << "@placeholder:手机号码=";
+        QTest::newRow("stable id stays") << "" << "form_item_company" << "@label:公司名称"
+                                         << "form_item_company=";
+        QTest::newRow("name stays") << "company" << "el-id-1-2" << "" << "company=";
+        QTest::newRow("name no line carries") << "first name" << "el-id-1-2" << "@aria:名"
+                                              << "@aria:名=";
+        QTest::newRow("nothing stable: refused") << "" << "el-id-3274-11" << "" << "";
+    }
+    void fieldsWithoutAStableName() {
+        QFETCH(QString, name);
+        QFETCH(QString, id);
+        QFETCH(QString, locator);
+        QFETCH(QString, box);
+        Probe p;
+        platform::PageElement field{"C", "INPUT", "text", name, id};
+        field.locator = locator;
+        p.page.atPoint[RecordingBridge::pointKey({4, 4})] = field;
+        QSignalSpy why(&p.session, &ProbeSession::unrecordable);
+        p.session.begin();
+        p.session.track({1, 1});
+        QVERIFY(p.settle());
+        p.session.track({4, 4});
+        QVERIFY(p.settle());
+        QTRY_COMPARE(p.session.handle(), QStringLiteral("C"));
+        QCOMPARE(p.box, box);
+        QCOMPARE(why.size(), box.isEmpty() ? 1 : 0);
+    }
+
+    void generatedIds_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("generated");
+        for (const char* id : {"el-id-3274-11", ":r1:", ":R2b6H1:", "«r3»", "rc_select_0", "mui-12",
+                               "input_k3f9x2ab", "input_1sebpsqt", "field-1734567890123",
+                               "3f2504e0-4f89-11d3-9a0c-0305e82c3301"})
+            QTest::newRow(id) << QString::fromUtf8(id) << true;
+        for (const char* id : {"company", "user_name", "address2", "tel86010", "h5form",
+                               "form_item_company", "contactPhone", "mobile1", "el-input", ""})
+            QTest::newRow(*id ? id : "(none)") << QString::fromUtf8(id) << false;
+    }
+    void generatedIds() {
+        QFETCH(QString, id);
+        QFETCH(bool, generated);
+        QCOMPARE(isGeneratedId(id), generated);
     }
 
     // Clearing drops answers still on their way.

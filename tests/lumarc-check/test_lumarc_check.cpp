@@ -70,7 +70,9 @@ class TestLumarcCheck : public QObject {
         Cascade = 13,
         LateForm = 14,
         Redrawn = 15,
-        TakenBack = 16
+        TakenBack = 16,
+        ElementForm = 17,
+        AntdForm = 18
     };
 
     Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
@@ -196,7 +198,18 @@ private slots:
             {TakenBack, "清空", base + "/late/clearing.html",
              "<name='company' type='text' value='【公司名称】'/>\r\n"
              "<name='mail' type='text' value='【电子邮箱】'/>\r\n"
-             "<name='phone' type='text' value='123'/>\r\n"}};
+             "<name='phone' type='text' value='123'/>\r\n"},
+            // Fields named by the texts beside them; drop-downs without a native select.
+            {ElementForm, "Element Plus", base + "/ui/element_form.html",
+             "<name='@label:公司名称' type='text' value='【公司名称】'/>\r\n"
+             "<name='@label:所在省份' type='SELECT' value='2,浙江省'/>\r\n"
+             "<name='@label:所属行业' type='SELECT' value='1,化工原料'/>\r\n"
+             "<name='@placeholder:手机号码' type='text' value='13800000000'/>\r\n"},
+            {AntdForm, "ant-design-vue", base + "/ui/antd_form.html",
+             "<name='form_item_company' type='text' value='【公司名称】'/>\r\n"
+             "<name='@label:联系人' type='text' value='张伟'/>\r\n"
+             "<name='@label:所在城市' type='SELECT' value='17,合肥'/>\r\n"
+             "<name='@label:所属行业' type='SELECT' value='1,化工原料'/>\r\n"}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -302,7 +315,7 @@ private slots:
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
     }
 
     // A form drawn 3.5 s after the load, a form drawn again when a late server check answers,
@@ -336,6 +349,15 @@ private slots:
         for (const QJsonValue& a : site(run, 0).value("actions").toArray())
             held << a["value"].toString();
         QCOMPARE(held, (QStringList{"2", "2", "3", "2", "4"}));
+    }
+
+    // Forms built with Element Plus and ant-design-vue: fields named by their labels and
+    // placeholders, drop-downs chosen through their own lists.
+    void libraryFormsFill() {
+        const Run run = check({"--site", "17", "--site", "18", "--json", "--jobs", "2"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(results(run, 0), QStringList(4, "filled"));
+        QCOMPARE(results(run, 1), QStringList(4, "filled"));
     }
 
     static QStringList results(const Run& run, int index) {
@@ -452,7 +474,7 @@ private slots:
             files << m_dir.file(QStringLiteral("part%1.json").arg(k));
             m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
         }
-        QCOMPARE(partSizes, (QList<int>{5, 5, 5})); // fifteen sites with scripts
+        QCOMPARE(partSizes, (QList<int>{5, 6, 6})); // seventeen sites with scripts
 
         // Given in any order, as a shell's glob may give them.
         const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
@@ -461,7 +483,7 @@ private slots:
 
         const Run table = check(QStringList{"--merge"} + files);
         QCOMPARE(table.exitCode, whole.exitCode);
-        QVERIFY(table.out.contains("of 15 sites passed"));
+        QVERIFY(table.out.contains("of 17 sites passed"));
 
         // Parts that all pass join into a passing report.
         const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});

@@ -625,6 +625,8 @@
             value: el.tagName === 'INPUT' && el.type === 'radio' ? el.value : '',
             autocomplete: (el.getAttribute('autocomplete') || '').trim().toLowerCase(),
             options: el.tagName === 'SELECT' ? optionTexts(el) : [],
+            itemLabel: label ? '' : itemLabelOf(el),
+            locator: el.getAttribute('name') ? '' : locatorOf(el),
             frameOrigins: origins,
             maxLength: el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' ? el.maxLength : -1,
             language: documentLanguage(el.ownerDocument),
@@ -848,6 +850,9 @@
     // The element of one document (shadow roots included) that the query takes, or null;
     // candidates are counted on from state.count.
     function lookupIn(doc, query, state, frames) {
+        const locator = parseLocator(query.key);
+        if (locator)
+            return lookupByLocator(doc, query, locator, frames);
         if (query.byNameThenId) {
             // The only element with this name, else the element with this id; a select.
             const named = [];
@@ -860,6 +865,9 @@
                 return false;
             }, frames);
             const el = named.length === 1 ? named[0] : byId;
+            const box = query.tagName === 'select' ? librarySelectOf(el) : null;
+            if (box)
+                return box;
             return el && el.tagName === query.tagName.toUpperCase() ? el : null;
         }
         const tag = query.tagName.toUpperCase();
@@ -937,6 +945,337 @@
     function searchPage(query) {
         const state = {count: 0, found: [], done: false, top: originOf(window, '')};
         return then(search(document, query, state, []), () => state);
+    }
+
+    // --- fields without a stable name, and drop-downs that UI libraries draw -----------------
+
+    // A field whose id is drawn anew at every load is recorded by what people read beside it:
+    // "@label:公司名称", "@placeholder:手机号码" or "@aria:电子邮箱", with "#2", "#3" … for the
+    // second and later fields of equal text. A line cannot carry white space, apostrophes,
+    // quotes, "=", "<", ">" or "/", so they are left out of the text, and "#" too, which marks
+    // the number; the page's texts are compared without them.
+    const LOCATOR = /^@(label|placeholder|aria):(.+?)(?:#(\d+))?$/;
+
+    function locatorText(text) {
+        return String(text || '').replace(/[\s'"=<>\/#]/g, '');
+    }
+
+    function parseLocator(key) {
+        const m = typeof key === 'string' ? LOCATOR.exec(key) : null;
+        return m ? {kind: m[1], text: m[2], n: m[3] ? Number(m[3]) : 1} : null;
+    }
+
+    // Drop-downs without a native select (Element Plus el-select, ant-design-vue and antd
+    // Select): the box a person clicks stands for the field.
+    const LIBRARY_SELECT = '.el-select, .ant-select';
+    const LIBRARY_SELECT_BOX = '.el-select__wrapper, .select-trigger, .ant-select-selector';
+    const LIBRARY_LIST = '.el-select-dropdown, .ant-select-dropdown';
+    const LIBRARY_ITEM = '.el-select-dropdown__item, .ant-select-item-option';
+
+    function librarySelectOf(el) {
+        const root = el && el.closest ? el.closest(LIBRARY_SELECT) : null;
+        return root ? (root.querySelector(LIBRARY_SELECT_BOX) || root) : null;
+    }
+    function isLibraryBox(el) {
+        return !!el && !isFormElement(el) &&
+            el.matches(LIBRARY_SELECT_BOX + ', ' + LIBRARY_SELECT) && librarySelectOf(el) === el;
+    }
+    // The element that carries a field's label, placeholder and aria-label.
+    function namingElement(el) {
+        return isFormElement(el) ? el : (el.closest(LIBRARY_SELECT).querySelector('input') || el);
+    }
+
+    // The label of the form item a field sits in, when no label names it: a label (or an
+    // element a library marks as one) before it in the nearest container that holds no other
+    // field.
+    function itemLabelOf(el) {
+        const own = librarySelectOf(el) ? el.closest(LIBRARY_SELECT) : el;
+        let node = own.parentElement;
+        for (let depth = 0; node && depth < 5; ++depth, node = node.parentElement) {
+            const fields = [...node.querySelectorAll('input, select, textarea')].filter((f) =>
+                !own.contains(f) && f.type !== 'hidden');
+            if (fields.length)
+                return '';
+            const labels = [...node.querySelectorAll(
+                'label, .el-form-item__label, .ant-form-item-label, .layui-form-label')]
+                .filter((l) => !l.contains(own) &&
+                    (l.compareDocumentPosition(own) & Node.DOCUMENT_POSITION_FOLLOWING));
+            if (labels.length)
+                return labelText(labels[labels.length - 1]);
+        }
+        return '';
+    }
+
+    function ownLabel(el) {
+        if (el.labels && el.labels.length)
+            return labelText(el.labels[0]);
+        const labelledBy = el.getAttribute('aria-labelledby');
+        if (labelledBy) {
+            const root = el.getRootNode();
+            const text = labelledBy.split(/\s+/)
+                .map((id) => textOf(root.getElementById ? root.getElementById(id) : null))
+                .join(' ').trim();
+            if (text)
+                return text;
+        }
+        return '';
+    }
+
+    // The text of one kind ("label", "placeholder", "aria") a locator may name a field by,
+    // as a line carries it.
+    function locatorTextOf(el, kind) {
+        const named = namingElement(el);
+        if (kind === 'label')
+            return locatorText(ownLabel(named) || itemLabelOf(el));
+        if (kind === 'placeholder')
+            return locatorText(named.getAttribute('placeholder'));
+        return locatorText(named.getAttribute('aria-label') || el.getAttribute('aria-label'));
+    }
+
+    // The fields a locator's number counts, in document order: form fields and library
+    // drop-downs (the inputs inside a drop-down are part of it).
+    function locatableFields(doc, frames) {
+        const found = [];
+        walk(doc, (el) => {
+            if (isLibraryBox(el))
+                found.push(el);
+            else if (isFormElement(el) && !['hidden', 'submit', 'button', 'image', 'reset']
+                .includes(el.type) && !el.closest(LIBRARY_SELECT))
+                found.push(el);
+            return false;
+        }, frames);
+        return found;
+    }
+
+    // The locator of a field: its label, else its placeholder, else its aria-label; empty
+    // when it shows none of them.
+    function locatorOf(el) {
+        let kind = '';
+        let text = '';
+        for (const k of ['label', 'placeholder', 'aria']) {
+            text = locatorTextOf(el, k);
+            if (text) {
+                kind = k;
+                break;
+            }
+        }
+        if (!kind)
+            return '';
+        let before = 0;
+        for (const other of locatableFields(el.ownerDocument)) {
+            if (other === el)
+                break;
+            if (locatorTextOf(other, kind) === text)
+                ++before;
+        }
+        return '@' + kind + ':' + text + (before ? '#' + (before + 1) : '');
+    }
+
+    // The field of a document that a locator names, when it is of the query's kind.
+    function lookupByLocator(doc, query, locator, frames) {
+        let seen = 0;
+        let taken = null;
+        for (const el of locatableFields(doc, frames)) {
+            if (taken || locatorTextOf(el, locator.kind) !== locator.text)
+                continue;
+            if (++seen === locator.n)
+                taken = el;
+        }
+        if (!taken)
+            return null;
+        const tag = query.tagName.toUpperCase();
+        if (isLibraryBox(taken))
+            return tag === 'SELECT' ? taken : null;
+        if (taken.tagName !== tag || (query.types.length && !query.types.includes(taken.type)))
+            return null;
+        return taken;
+    }
+
+    // What a library drop-down shows: the chosen item's text, or nothing while its placeholder
+    // shows.
+    function shownText(box) {
+        const root = box.closest(LIBRARY_SELECT);
+        const item = root.querySelector('.ant-select-selection-item, ' +
+            '.el-select__selected-item:not(.el-select__input-wrapper) .el-select__tags-text, ' +
+            '.el-select__placeholder:not(.is-transparent)');
+        if (item)
+            return item.getAttribute('title') || textOf(item);
+        // Element Plus before 2.5 shows the choice in its input.
+        const input = root.classList.contains('el-select') ? root.querySelector('input') : null;
+        return input ? input.value : '';
+    }
+
+    // The list a drop-down opened: the one its input names, else the one shown last.
+    function listOf(box) {
+        const root = box.closest(LIBRARY_SELECT);
+        const doc = root.ownerDocument;
+        const input = root.querySelector('input');
+        for (const attribute of ['aria-controls', 'aria-owns']) {
+            const id = input ? input.getAttribute(attribute) : '';
+            const target = id ? doc.getElementById(id) : null;
+            if (target)
+                return target.closest(LIBRARY_LIST + ', .el-popper') || target;
+        }
+        const shown = [...doc.querySelectorAll(LIBRARY_LIST)].filter(isVisible);
+        return shown.length ? shown[shown.length - 1] : null;
+    }
+
+    // Items of a list as they are drawn now, in order, with their texts.
+    function itemsOf(list) {
+        return [...list.querySelectorAll(LIBRARY_ITEM)].map((item) => ({
+            item,
+            text: item.getAttribute('title') || textOf(item),
+            disabled: /(^|\s)(is-disabled|ant-select-item-option-disabled)(\s|$)/
+                .test(item.className || ''),
+        }));
+    }
+
+    // Which option a drop-down last chose through the helper: the index read back for it.
+    const chosenInList = new WeakMap();
+
+    // A drop-down's state in the form of a select's: its shown text as value and option, and
+    // the index of that option (-1 while nothing is chosen, or when the option is not known).
+    function listState(box) {
+        const shown = shownText(box);
+        let index = -1;
+        const chosen = chosenInList.get(box);
+        if (shown && chosen && bare(chosen.text) === bare(shown)) {
+            index = chosen.index;
+        } else if (shown) {
+            const list = listOf(box);
+            const items = list ? itemsOf(list) : [];
+            index = items.findIndex((i) => bare(i.text) === bare(shown));
+        }
+        return {found: true, value: shown, selectedIndex: index, optionText: shown,
+                checked: false};
+    }
+
+    // A press as a person's: libraries open on mousedown or on click.
+    function press(el) {
+        const box = el.getBoundingClientRect();
+        const at = {bubbles: true, cancelable: true, composed: true, view: window, button: 0,
+                    clientX: box.left + box.width / 2, clientY: box.top + box.height / 2};
+        el.dispatchEvent(new PointerEvent('pointerdown', at));
+        el.dispatchEvent(new MouseEvent('mousedown', at));
+        el.dispatchEvent(new PointerEvent('pointerup', at));
+        el.dispatchEvent(new MouseEvent('mouseup', at));
+        el.dispatchEvent(new MouseEvent('click', at));
+    }
+
+    function closeList(box) {
+        const input = box.closest(LIBRARY_SELECT).querySelector('input') || box;
+        const escape = {key: 'Escape', code: 'Escape', keyCode: 27, which: 27, bubbles: true,
+                        cancelable: true, composed: true};
+        input.dispatchEvent(new KeyboardEvent('keydown', escape));
+        input.dispatchEvent(new KeyboardEvent('keyup', escape));
+    }
+
+    // Chooses an option the way a person does: opens the list, waits for the item of the
+    // recorded text (lists are drawn when opened, often at the end of the body, and only
+    // the rows in view), scrolls to it and clicks it. The text decides; the index only
+    // without one, or when that item's text still fits. No item that fits within the wait:
+    // the list is closed and the option answered missing.
+    function chooseInList(box, index, text, waitMs) {
+        const wanted = bare(text);
+        const shown = shownText(box);
+        if (wanted && bare(shown) === wanted) {
+            // It shows the option already (a refill, a second run): nothing to open.
+            const held = listState(box).selectedIndex;
+            const at = held >= 0 ? held : Math.max(0, index | 0);
+            chosenInList.set(box, {index: at, text: shown});
+            return Object.assign(listState(box), {chosen: at});
+        }
+        const started = Date.now();
+        const generation = waitGeneration;
+        const longest = Math.max(waitMs | 0, IMPLICIT_WAIT_MS);
+        const seen = []; // item texts in list order, across the rows a virtual list draws
+        return (async () => {
+            box.scrollIntoView({block: 'center'});
+            press(box);
+            let pressedAgain = false;
+            for (;;) {
+                if (!box.isConnected)
+                    return null;
+                const list = listOf(box);
+                if (list) {
+                    const items = itemsOf(list);
+                    for (const i of items) {
+                        if (!seen.includes(i.text))
+                            seen.push(i.text);
+                    }
+                    const holder = list.querySelector('.rc-virtual-list-holder');
+                    const more = !!holder &&
+                        holder.scrollTop + holder.clientHeight < holder.scrollHeight - 1;
+                    const pick = itemFor(items, seen, index, wanted, !more);
+                    if (pick) {
+                        pick.item.scrollIntoView({block: 'nearest'});
+                        press(pick.item);
+                        const at = seen.indexOf(pick.text);
+                        chosenInList.set(box, {index: at, text: pick.text});
+                        for (let t = 0; t < 10 && bare(shownText(box)) !== bare(pick.text); ++t)
+                            await pause(20);
+                        return Object.assign(listState(box), {chosen: at});
+                    }
+                    // A virtual list draws the rows in view: scroll on to the next ones.
+                    if (more)
+                        holder.scrollTop += Math.max(20, holder.clientHeight - 24);
+                } else if (!pressedAgain && Date.now() - started > 500) {
+                    pressedAgain = true;
+                    press(box);
+                }
+                if (Date.now() - started >= longest || generation !== waitGeneration) {
+                    closeList(box);
+                    return Object.assign(listState(box), {chosen: -1, missing: true});
+                }
+                await pause(RETRY_MS, generation);
+            }
+        })();
+    }
+
+    // The item to click: the first whose text is the recorded one; without a text, or when
+    // the whole list has none (`complete`), the item at the recorded index if its text fits
+    // (北京 and 北京市).
+    function itemFor(items, seen, index, wanted, complete) {
+        const usable = items.filter((i) => !i.disabled);
+        if (wanted) {
+            const same = usable.find((i) => bare(i.text) === wanted);
+            if (same || !complete)
+                return same || null;
+        }
+        if (!Number.isInteger(index) || index < 0 || index >= seen.length)
+            return null;
+        const at = usable.find((i) => i.text === seen[index]);
+        if (!at)
+            return null;
+        const there = bare(at.text);
+        return !wanted || (there && (there.includes(wanted) || wanted.includes(there))) ? at : null;
+    }
+
+    // A drop-down as the probe and the field list describe it: a select.
+    function describeBox(box) {
+        const input = namingElement(box);
+        return {
+            handle: handleOf(box),
+            tagName: 'SELECT',
+            type: '',
+            name: input.getAttribute('name') || '',
+            id: input.id || '',
+            locator: locatorOf(box),
+        };
+    }
+
+    function describeBoxField(box, origins) {
+        const input = namingElement(box);
+        const list = listOf(box);
+        const field = describeField(input, origins);
+        return Object.assign(field, {
+            tagName: 'SELECT',
+            type: '',
+            label: field.label || itemLabelOf(box),
+            options: list ? itemsOf(list).map((i) => i.disabled ? '' : i.text) : [],
+            maxLength: -1,
+            locator: locatorOf(box),
+        });
     }
 
     // --- the relay: what an instance does for the instance of the frame's parent ------------
@@ -1042,6 +1381,8 @@
         // the page fills later, or after an earlier choice) it watches the select for up to
         // waitMs. An option that never comes is answered as missing: no other is chosen.
         selectOption(el, index, text, waitMs) {
+            if (isLibraryBox(el))
+                return chooseInList(el, index, text, waitMs);
             if (!el || el.tagName !== 'SELECT')
                 return null;
             const choose = (i) => {
@@ -1081,6 +1422,8 @@
         },
 
         readValue(el) {
+            if (isLibraryBox(el))
+                return listState(el);
             return el ? stateOf(el) : null;
         },
     };
@@ -1088,6 +1431,9 @@
     // --- hit test and field listing ------------------------------------------------------------
 
     function describeHit(el) {
+        const box = librarySelectOf(el);
+        if (box)
+            return describeBox(box);
         if (!isFormElement(el))
             return {handle: '', tagName: el.tagName, type: '', name: '', id: ''};
         return {
@@ -1096,6 +1442,7 @@
             type: el.tagName === 'INPUT' ? el.type : '',
             name: el.getAttribute('name') || '',
             id: el.id,
+            locator: el.getAttribute('name') ? '' : locatorOf(el),
         };
     }
 
@@ -1161,19 +1508,20 @@
         let formsOutsideList = 0; // forms in shadow roots are not among doc.forms
         formsShown = new WeakMap();
         walk(doc, (el) => {
-            if (!isFormElement(el))
+            const libraryBox = isLibraryBox(el);
+            if (!libraryBox && (!isFormElement(el) || el.closest(LIBRARY_SELECT)))
                 return false;
             if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
                 return false;
             const shown = isShown(el);
             if (!shown && !inHiddenStep(el))
                 return false;
-            const field = describeField(el, origins);
+            const field = libraryBox ? describeBoxField(el, origins) : describeField(el, origins);
             field.laterStep = !shown;
             // Selects and radio buttons drawn over by a script's widget stay the page's own.
-            field.hidden = shown && el.tagName !== 'SELECT' && el.type !== 'radio' &&
+            field.hidden = shown && !libraryBox && el.tagName !== 'SELECT' && el.type !== 'radio' &&
                 hiddenFromPeople(el);
-            const form = el.form;
+            const form = libraryBox ? namingElement(el).form : el.form;
             if (!groups.has(form)) {
                 const index = form ? Array.prototype.indexOf.call(doc.forms, form) : -1;
                 const key = !form ? 'none' : index >= 0 ? 'f' + index : 's' + (++formsOutsideList);

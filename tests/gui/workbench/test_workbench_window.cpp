@@ -562,6 +562,40 @@ private slots:
         QCOMPARE(status(), QStringLiteral("当前元素为空，无法识别，置动作失败！"));
     }
 
+    // A form built with Element Plus: its fields have no name and ids drawn anew at every
+    // load, its drop-down no native select. Probed with the mouse, each field is named by the
+    // text beside it; played on a fresh load, every value reaches the page's model.
+    void recordsALibraryFormWithTheMouse() {
+        const QString model = QStringLiteral(
+            "Object.keys(model).sort().filter((k) => model[k])"
+            ".map((k) => k + '=' + model[k]).join(' ')");
+        loadPage(QStringLiteral("ui/element_form.html"));
+        QTRY_VERIFY(eval("document.querySelectorAll('form input').length").toInt() >= 4);
+        eval("model.province = '浙江省'"); // the user chose it in the page
+        const QList<std::pair<QString, QString>> fields{
+            {" .el-form-item:nth-child(1) input", "华达"},
+            {" .el-form-item:nth-child(3) .el-select__wrapper", ""},
+            {" .el-form-item:nth-child(5) input", "13800000000"}};
+        for (const auto& [selector, value] : fields) {
+            drag({windowPointOf(selector)});
+            box()->setText(box()->text() + value);
+            click(u"插入动作_按钮");
+        }
+        QCOMPARE(m_window->actionRows().lines(),
+                 (QStringList{"<name='@label:公司名称' type='text' value='华达'/>",
+                              "<name='@label:所在省份' type='SELECT' value='2,浙江省'/>",
+                              "<name='@placeholder:手机号码' type='text' value='13800000000'/>"}));
+
+        loadPage(QStringLiteral("ui/element_form.html"));
+        QTRY_VERIFY(eval("document.querySelectorAll('form input').length").toInt() >= 4);
+        QSignalSpy done(&m_window->playback(), &Playback::finished);
+        click(u"执行动作_按钮");
+        QVERIFY(done.wait(30000));
+        QCOMPARE(status(), QStringLiteral("填表完成：3 项已填，0 项未找到"));
+        QCOMPARE(eval(model).toString(),
+                 QStringLiteral("company=华达 mobile=13800000000 province=浙江省"));
+    }
+
     void savesTheScript() {
         m_window->actionRows().replaceAll({QStringLiteral("<name='a' type='text' value='b'/>")});
         click(u"保存配置_按钮");
