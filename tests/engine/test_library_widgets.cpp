@@ -119,17 +119,17 @@ private slots:
             << "ui/layui_form.html" << "input[name=agree] + .layui-form-checkbox"
             << "checkbox agree=checked";
         QTest::newRow("Element Plus radio")
-            << "ui/element_form.html" << ".el-radio:nth-of-type(3)" << "radio kind=foreign";
+            << "ui/element_checks.html" << ".el-radio:nth-of-type(3)" << "radio kind=foreign";
         QTest::newRow("Element Plus check box")
-            << "ui/element_form.html" << ".el-checkbox:nth-of-type(2) .el-checkbox__inner"
+            << "ui/element_checks.html" << ".el-checkbox:nth-of-type(2) .el-checkbox__inner"
             << "checkbox retail=checked";
         QTest::newRow("Element Plus agreement, on its caption")
-            << "ui/element_form.html" << ".agreement .el-checkbox__label"
+            << "ui/element_checks.html" << ".agreement .el-checkbox__label"
             << "checkbox agree=checked";
         QTest::newRow("ant-design-vue radio")
-            << "ui/antd_form.html" << ".ant-radio-wrapper:nth-of-type(2)" << "radio kind=state";
+            << "ui/antd_checks.html" << ".ant-radio-wrapper:nth-of-type(2)" << "radio kind=state";
         QTest::newRow("ant-design-vue agreement")
-            << "ui/antd_form.html" << ".agreement"
+            << "ui/antd_checks.html" << ".agreement"
             << "checkbox agree=checked";
     }
     void probeTakesTheNativeField() {
@@ -149,9 +149,9 @@ private slots:
         QTest::newRow("layui") << "ui/layui_form.html" << kLayuiScript
                                << "agree=on city=3302 company=华达 industry=wj kind=state "
                                   "province=33 wholesale=on";
-        QTest::newRow("Element Plus") << "ui/element_form.html" << kVueScript
+        QTest::newRow("Element Plus") << "ui/element_checks.html" << kVueScript
                                       << "agree=true kind=state retail=true";
-        QTest::newRow("ant-design-vue") << "ui/antd_form.html" << kVueScript
+        QTest::newRow("ant-design-vue") << "ui/antd_checks.html" << kVueScript
                                         << "agree=true kind=state retail=true";
     }
     void playbackFillsThePage() {

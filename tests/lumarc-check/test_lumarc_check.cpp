@@ -211,9 +211,9 @@ private slots:
              "<name='industry' type='SELECT' value='2,五金工具'/>\r\n"
              "<name='kind' type='radio' value='state'/>\r\n"
              "<name='agree' type='checkbox' value='checked'/>\r\n"},
-            {ElementPlus, "Element", m_otherPort.baseUrl() + "/ui/element_form.html",
+            {ElementPlus, "Element", m_otherPort.baseUrl() + "/ui/element_checks.html",
              kLibraryChecks},
-            {AntDesignVue, "antd", m_otherPort.baseUrl() + "/ui/antd_form.html", kLibraryChecks}};
+            {AntDesignVue, "antd", m_otherPort.baseUrl() + "/ui/antd_checks.html", kLibraryChecks}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
