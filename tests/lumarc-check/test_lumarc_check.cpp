@@ -35,6 +35,11 @@ const QStringList kScript{
     "<name='tx_escmidusermgm_profile[email]' type='text' value='【电子邮箱】'/>",
 };
 
+// Check boxes and a radio group of the Vue library pages.
+const QString kLibraryChecks = QStringLiteral("<name='kind' type='radio' value='foreign'/>\r\n"
+                                              "<name='wholesale' type='checkbox' value='checked'/>\r\n"
+                                              "<name='agree' type='checkbox' value='checked'/>\r\n");
+
 struct Run {
     int exitCode = -1;
     QJsonObject report;
@@ -72,7 +77,10 @@ class TestLumarcCheck : public QObject {
         Redrawn = 15,
         TakenBack = 16,
         ElementForm = 17,
-        AntdForm = 18
+        AntdForm = 18,
+        Layui = 19,
+        ElementChecks = 20,
+        AntdChecks = 21
     };
 
     Run check(const QStringList& args) { return checkIn(m_dir.path(), args); }
@@ -209,7 +217,16 @@ private slots:
              "<name='form_item_company' type='text' value='【公司名称】'/>\r\n"
              "<name='@label:联系人' type='text' value='张伟'/>\r\n"
              "<name='@label:所在城市' type='SELECT' value='17,合肥'/>\r\n"
-             "<name='@label:所属行业' type='SELECT' value='1,化工原料'/>\r\n"}};
+             "<name='@label:所属行业' type='SELECT' value='1,化工原料'/>\r\n"},
+            {Layui, "layui", m_otherPort.baseUrl() + "/ui/layui_form.html",
+             "<name='province' type='SELECT' value='2,浙江省'/>\r\n"
+             "<name='city' type='SELECT' value='2,宁波市'/>\r\n"
+             "<name='industry' type='SELECT' value='2,五金工具'/>\r\n"
+             "<name='kind' type='radio' value='state'/>\r\n"
+             "<name='agree' type='checkbox' value='checked'/>\r\n"},
+            {ElementChecks, "Element checks", m_otherPort.baseUrl() + "/ui/element_checks.html",
+             kLibraryChecks},
+            {AntdChecks, "antd checks", m_otherPort.baseUrl() + "/ui/antd_checks.html", kLibraryChecks}};
         store::DbConnection conn;
         QVERIFY(conn.open(db).ok());
         for (const Row& r : rows)
@@ -315,7 +332,8 @@ private slots:
         QList<int> ids;
         for (const QJsonValue& s : run.report.value("sites").toArray())
             ids << s["id"].toInt();
-        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+        QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                  20, 21}));
     }
 
     // A form drawn 3.5 s after the load, a form drawn again when a late server check answers,
@@ -353,11 +371,26 @@ private slots:
 
     // Forms built with Element Plus and ant-design-vue: fields named by their labels and
     // placeholders, drop-downs chosen through their own lists.
-    void libraryFormsFill() {
+    void libraryFieldsFill() {
         const Run run = check({"--site", "17", "--site", "18", "--json", "--jobs", "2"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(results(run, 0), QStringList(4, "filled"));
         QCOMPARE(results(run, 1), QStringList(4, "filled"));
+    }
+
+    // Forms built with layui, Element Plus and ant-design-vue: their selects, radios and check
+    // boxes hidden under the libraries' own boxes are filled through those boxes and held.
+    void libraryFormsFill() {
+        const Run run = check({"--site", "19", "--site", "20", "--site", "21", "--json",
+                               "--jobs", "3"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(results(run, 0), QStringList(5, "filled"));
+        QCOMPARE(results(run, 1), QStringList(3, "filled"));
+        QCOMPARE(results(run, 2), QStringList(3, "filled"));
+        QStringList held;
+        for (const QJsonValue& a : site(run, 0).value("actions").toArray())
+            held << a["value"].toString();
+        QCOMPARE(held, (QStringList{"2", "2", "2", "checked", "checked"}));
     }
 
     static QStringList results(const Run& run, int index) {
@@ -474,7 +507,7 @@ private slots:
             files << m_dir.file(QStringLiteral("part%1.json").arg(k));
             m_dir.writeFile(QStringLiteral("part%1.json").arg(k), part.out);
         }
-        QCOMPARE(partSizes, (QList<int>{5, 6, 6})); // seventeen sites with scripts
+        QCOMPARE(partSizes, (QList<int>{6, 7, 7})); // twenty sites with scripts
 
         // Given in any order, as a shell's glob may give them.
         const Run merged = check(QStringList{"--merge", files[2], files[0], files[1], "--json"});
@@ -483,7 +516,7 @@ private slots:
 
         const Run table = check(QStringList{"--merge"} + files);
         QCOMPARE(table.exitCode, whole.exitCode);
-        QVERIFY(table.out.contains("of 17 sites passed"));
+        QVERIFY(table.out.contains("of 20 sites passed"));
 
         // Parts that all pass join into a passing report.
         const Run passing = check({"--site", "1", "--json", "--max-delay", "0"});

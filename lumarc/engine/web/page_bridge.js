@@ -801,7 +801,7 @@
         }
         const checks = [];
         for (const el of elements) {
-            if (el.type === 'checkbox' && isVisible(el))
+            if (el.type === 'checkbox' && (isVisible(el) || tickTarget(el)))
                 checks.push(checkBoxText(el));
         }
         return {
@@ -1337,6 +1337,7 @@
         setHighlight(el, on) {
             if (!el)
                 return false;
+            el = standInOf(el) || el; // what people see of a field a library drew over
             if (on) {
                 if (!ownBackground.has(el)) {
                     ownBackground.set(el, [el.style.getPropertyValue('background-color'),
@@ -1359,7 +1360,7 @@
             if (!el || el.tagName !== 'INPUT')
                 return null;
             if (!el.checked)
-                el.click();
+                tick(el);
             return stateOf(el);
         },
 
@@ -1386,6 +1387,9 @@
             if (!el || el.tagName !== 'SELECT')
                 return null;
             const choose = (i) => {
+                const box = selectBox(el);
+                if (box)
+                    return chooseInBox(el, box, i).then(() => Object.assign(stateOf(el), {chosen: i}));
                 el.selectedIndex = i;
                 fire(el, 'input');
                 fire(el, 'change');
@@ -1424,9 +1428,213 @@
         readValue(el) {
             if (isLibraryBox(el))
                 return listState(el);
-            return el ? stateOf(el) : null;
+            return el ? shownState(el) : null;
         },
     };
+
+    // --- widgets a library draws over native fields ---------------------------------------------
+    // UI libraries (layui, Element Plus, ant-design-vue, …) hide a native select, check box or
+    // radio and draw their own box in its place; the native field still carries the value the
+    // form sends. Scripts name the native field; what a person sees and clicks is the drawn box,
+    // and only a click there runs the library's handlers and makes its box show the value.
+
+    // Whether the native field itself is out of people's sight: not rendered, invisible,
+    // transparent, or shrunk to a pixel.
+    function drawnOver(el) {
+        const view = el.ownerDocument.defaultView;
+        const style = view ? view.getComputedStyle(el) : null;
+        if (!style || style.display === 'none' || style.visibility === 'hidden' ||
+            Number(style.opacity) === 0)
+            return true;
+        const box = el.getBoundingClientRect();
+        return box.width <= 1 || box.height <= 1;
+    }
+
+    function isCheckable(el) {
+        return el.tagName === 'INPUT' && (el.type === 'checkbox' || el.type === 'radio');
+    }
+
+    // A drawn box may only be clicked when a click there cannot go somewhere else.
+    function isInert(node) {
+        return !isFormElement(node) && !node.matches('a, button, [role=button]') &&
+            !node.querySelector('input, select, textarea, button, a[href]');
+    }
+
+    // What a person clicks to tick a hidden check box or radio: the visible part of its label
+    // that holds it (not the caption, which may hold a link), its label, or the box the library
+    // drew right after it. Null for a field people see, or one with no such box.
+    function tickTarget(el) {
+        if (!isCheckable(el) || el.disabled || !drawnOver(el))
+            return null;
+        const label = el.labels ? [...el.labels].find((l) => isVisible(l)) : null;
+        if (label) {
+            if (label.contains(el)) {
+                for (let node = el.parentElement; node && node !== label; node = node.parentElement) {
+                    if (isVisible(node))
+                        return node;
+                }
+            }
+            return label;
+        }
+        const next = el.nextElementSibling;
+        return next && isVisible(next) && isInert(next) ? next : null;
+    }
+
+    // What a drawn box shows as its value: its text box's value (or prompt), else its text
+    // (a list it keeps hidden is left out).
+    function shownText(box) {
+        const input = [...box.querySelectorAll('input')].find((i) => i.type !== 'hidden' &&
+            isVisible(i));
+        if (input)
+            return input.value || input.getAttribute('placeholder') || '';
+        return textOf(box);
+    }
+
+    // The items of a drawn box whose text is one of `texts`, innermost first.
+    function itemsOf(box, texts) {
+        return [...box.querySelectorAll('*')].filter((node) =>
+            !isFormElement(node) && node.tagName !== 'OPTION' && !node.children.length &&
+            texts.has(bare(node.textContent)));
+    }
+
+    // The box a library drew for a hidden select: the element right after it, or a wrapper
+    // holding it alone, that shows one of its option texts and lists them. Null for a select
+    // people see, or one with no such box.
+    function selectBox(select) {
+        if (select.tagName !== 'SELECT' || select.disabled || !drawnOver(select))
+            return null;
+        const texts = new Set([...select.options].map((o) => bare(o.text)).filter((t) => t));
+        if (!texts.size)
+            return null;
+        const wrapper = select.parentElement;
+        for (const box of [select.nextElementSibling, wrapper]) {
+            if (!box || isFormElement(box) || !isVisible(box) || box.tagName === 'FORM' ||
+                box.querySelectorAll('select').length > (box === wrapper ? 1 : 0))
+                continue;
+            if (texts.has(bare(shownText(box))) || itemsOf(box, texts).length)
+                return box;
+        }
+        return null;
+    }
+
+    // The drawn box that stands for a native field, or null.
+    function standInOf(el) {
+        return el.tagName === 'SELECT' ? selectBox(el) : tickTarget(el);
+    }
+
+    // The hidden native field behind what a person points at: the field whose drawn box, or
+    // label, holds the point. Null when the point is on no such box.
+    function nativeBehind(el) {
+        if (isFormElement(el) && !(el.tagName === 'INPUT' && el.readOnly))
+            return null;
+        const body = el.ownerDocument.body;
+        for (let node = el, depth = 0; node && node !== body && node.tagName !== 'FORM' &&
+             depth < 6; node = node.parentElement, ++depth) {
+            if (node.tagName === 'LABEL' && node.control && node.control !== el &&
+                tickTarget(node.control))
+                return node.control;
+            const before = node.previousElementSibling;
+            if (before && standInOf(before) === node)
+                return before;
+            if (node !== el && !isFormElement(node)) {
+                const inner = node.querySelectorAll('select, input[type=checkbox], input[type=radio]');
+                if (inner.length === 1 && standInOf(inner[0]) === node)
+                    return inner[0];
+            }
+        }
+        return null;
+    }
+
+    // A click as a person makes it: the pointer pressed and released over the element's
+    // centre, then the click, so that libraries acting on either see it.
+    function personClick(target) {
+        const box = target.getBoundingClientRect();
+        const at = {bubbles: true, cancelable: true, composed: true, button: 0, buttons: 1,
+                    view: target.ownerDocument.defaultView,
+                    clientX: box.left + box.width / 2, clientY: box.top + box.height / 2};
+        target.dispatchEvent(new PointerEvent('pointerdown', at));
+        target.dispatchEvent(new MouseEvent('mousedown', at));
+        target.dispatchEvent(new PointerEvent('pointerup', Object.assign({}, at, {buttons: 0})));
+        target.dispatchEvent(new MouseEvent('mouseup', Object.assign({}, at, {buttons: 0})));
+        target.click();
+    }
+
+    // Ticks a check box or radio through its drawn box when it has one; a click on the native
+    // field when that did not tick it (or there is no box).
+    function tick(el) {
+        const target = tickTarget(el);
+        if (target)
+            personClick(target);
+        if (!el.checked)
+            el.click();
+    }
+
+    // How long the list of a drawn box is given to open and show the item wanted.
+    const LIST_WAIT_MS = 1500;
+    const LIST_RETRY_MS = 25;
+
+    // The items with the text wanted that people see now, anywhere in the document (libraries
+    // draw their lists in the box or at the end of the body), innermost ones.
+    function shownItems(doc, box, wanted) {
+        const items = [];
+        walk(doc, (node) => {
+            if (!isFormElement(node) && node.tagName !== 'OPTION' &&
+                !node.querySelector('*') && bare(node.textContent) === wanted && isVisible(node))
+                items.push(node);
+            return false;
+        });
+        return items;
+    }
+
+    // Chooses option i of a select through its drawn box, as a person does: a click on the box
+    // opens its list, a click on the item with the option's text chooses it. Falls back to the
+    // native choice when the box does not take it.
+    async function chooseInBox(select, box, i) {
+        const wanted = bare(select.options[i].text);
+        if (select.selectedIndex === i && bare(shownText(box)) === wanted)
+            return;
+        const doc = select.ownerDocument;
+        const before = new Set(shownItems(doc, box, wanted));
+        box.scrollIntoView({block: 'center'});
+        const opener = [...box.querySelectorAll('input')].find((x) => isVisible(x)) ||
+            [...box.children].find((x) => isVisible(x)) || box;
+        personClick(opener);
+        const started = Date.now();
+        for (;;) {
+            const items = shownItems(doc, box, wanted);
+            // An item the click showed, else an item of a list the box kept open.
+            const item = items.find((x) => !before.has(x)) ||
+                items.find((x) => box.contains(x) && x.closest('li, dd, [role=option]'));
+            if (item) {
+                personClick(item);
+                break;
+            }
+            if (Date.now() - started >= LIST_WAIT_MS)
+                break;
+            await pause(LIST_RETRY_MS);
+        }
+        await pause(0);
+        if (select.selectedIndex !== i) {
+            select.selectedIndex = i;
+            fire(select, 'input');
+            fire(select, 'change');
+        }
+    }
+
+    // A select's state as people see it: when its drawn box shows another option than the
+    // select holds, it holds no option for certain (-1), with the box's text.
+    function shownState(el) {
+        const state = stateOf(el);
+        const box = el.tagName === 'SELECT' ? selectBox(el) : null;
+        if (box) {
+            const shown = shownText(box);
+            if (bare(shown) !== bare(state.optionText)) {
+                state.selectedIndex = -1;
+                state.optionText = shown;
+            }
+        }
+        return state;
+    }
 
     // --- hit test and field listing ------------------------------------------------------------
 
@@ -1458,7 +1666,7 @@
         if (!el)
             return null;
         if (!isFrame(el))
-            return describeHit(el);
+            return describeHit(nativeBehind(el) || el);
         // The frame's content box, in the frame's own CSS pixels (a scaled frame included).
         const box = el.getBoundingClientRect();
         const scale = el.offsetWidth ? box.width / el.offsetWidth : 1;
@@ -1513,7 +1721,7 @@
                 return false;
             if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
                 return false;
-            const shown = isShown(el);
+            const shown = isShown(el) || !!standInOf(el);
             if (!shown && !inHiddenStep(el))
                 return false;
             const field = libraryBox ? describeBoxField(el, origins) : describeField(el, origins);

@@ -795,6 +795,47 @@ private slots:
         QTRY_VERIFY(address->hasFocus());
     }
 
+    // A layui form: the probe dragged onto the boxes layui draws records the hidden native
+    // select, radio and agreement box behind them; "测试动作" clicks those boxes, and layui's
+    // form holds every value, its boxes showing each.
+    void recordsAndPlaysALayuiForm() {
+        loadPage(QStringLiteral("ui/layui_form.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(eval("window.layuiReady === true").toBool(), 10000);
+        // The user picks the industry in layui's list first.
+        eval("document.querySelector('select[name=industry] + div dd[lay-value=wj]').click()");
+        const QList<std::pair<QString, QString>> fields{
+            {" select[name=industry] + .layui-form-select", "industry=2,五金工具"},
+            {" input[value=foreign] + .layui-form-radio", "kind=foreign"},
+            {" input[name=agree] + .layui-form-checkbox", "agree=checked"},
+        };
+        for (const auto& [target, boxText] : fields) {
+            drag({windowPointOf(target)});
+            QCOMPARE(box()->text(), boxText);
+            click(u"插入动作_按钮");
+        }
+        QCOMPARE(m_window->actionRows().lines(),
+                 (QStringList{"<name='industry' type='SELECT' value='2,五金工具'/>",
+                              "<name='kind' type='radio' value='foreign'/>",
+                              "<name='agree' type='checkbox' value='checked'/>"}));
+
+        loadPage(QStringLiteral("ui/layui_form.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(eval("window.layuiReady === true").toBool(), 10000);
+        QSignalSpy done(&m_window->playback(), &Playback::finished);
+        click(u"执行动作_按钮");
+        QVERIFY(done.wait(15000));
+        QCOMPARE(status(), QStringLiteral("填表完成：3 项已填，0 项未找到"));
+        QCOMPARE(eval("JSON.stringify(layui.form.val('reg'))").toString(),
+                 QStringLiteral(R"({"company":"","province":"","city":"","industry":"wj",)"
+                                R"("kind":"foreign","agree":"on"})"));
+        QCOMPARE(eval("document.querySelector('select[name=industry] + div input').value")
+                     .toString(),
+                 QStringLiteral("五金工具"));
+        QCOMPARE(eval("document.querySelectorAll('.layui-form-checked, .layui-form-radioed')"
+                      ".length")
+                     .toInt(),
+                 2);
+    }
+
     // "自动识别" fills the list with a draft of the page's fields and stores nothing.
     void draftsTheList() {
         loadPage(QStringLiteral("register.html"));
