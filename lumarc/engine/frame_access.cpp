@@ -1,6 +1,5 @@
 #include "lumarc/engine/frame_access.h"
 
-#include "lumarc/catalog/site_catalog.h"
 #include "platform/site_of_origin.h"
 
 #include <QUrl>
@@ -46,17 +45,6 @@ QList<platform::FormField> fieldsWithinReach(const QList<platform::FormField>& f
             reachable.append(f);
     }
     return reachable;
-}
-
-FrameAccess frameAccessOf(const catalog::SiteCatalog& catalog, catalog::SiteId site) {
-    FrameAccess access;
-    if (!site.isValid())
-        return access;
-    if (const auto answers = catalog.frameAnswers(site)) {
-        for (const catalog::SiteCatalog::FrameAnswer& a : *answers)
-            access.answer(a.origin, a.allowed);
-    }
-    return access;
 }
 
 } // namespace workbench

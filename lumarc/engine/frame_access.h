@@ -1,17 +1,11 @@
 #pragma once
 
-#include "lumarc/catalog/site.h"
 #include "lumarc/engine/page_bridge.h"
-#include "platform/result.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-namespace catalog {
-class SiteCatalog;
-}
 
 namespace workbench {
 
@@ -40,9 +34,5 @@ QString originOf(const QString& url);
 // The fields of the page and of the frames that the access lets a script fill.
 QList<platform::FormField> fieldsWithinReach(const QList<platform::FormField>& fields,
                                              const QString& pageOrigin, const FrameAccess& access);
-
-// The answers the catalog keeps for a site; none when it has none or they cannot be read
-// (the workbench then asks).
-FrameAccess frameAccessOf(const catalog::SiteCatalog& catalog, catalog::SiteId site);
 
 } // namespace workbench

@@ -139,9 +139,6 @@ inline constexpr const char* kFrameAnswersTableExists =
 // The user's answers for site ?1: 来源 (an origin) and 允许 (1 allowed, 0 refused).
 inline constexpr const char* kFrameAnswersOfSite =
     "select 来源, 允许 from 框架来源表 where 网站id=?1 order by 来源";
-// Every site's allowed origins, as 网站id and 来源.
-inline constexpr const char* kAllowedFrameOrigins =
-    "select 网站id, 来源 from 框架来源表 where 允许=1 order by 网站id, 来源";
 // Keep an answer for a site that exists (no row for a deleted one). ?1 网站id, ?2 来源, ?3 允许.
 inline constexpr const char* kSaveFrameAnswer =
     "insert or replace into 框架来源表(网站id,来源,允许) select ?1,?2,?3 "

@@ -35,9 +35,12 @@ void offerSlowPackage(InstallBench& bench, int bytes, int piece, std::chrono::mi
     bench.job.info.signature = QString::fromLatin1(signBytes(zip));
 }
 
+// The program directory without the settings file and the mark that a started program leaves
+// (it may start before the files are compared; the tests read the mark themselves).
 Snapshot programFiles(const InstallBench& bench) {
     Snapshot files = snapshot(bench.dir());
     files.remove(QStringLiteral("Config.ini"));
+    files.remove(QStringLiteral("started"));
     return files;
 }
 
