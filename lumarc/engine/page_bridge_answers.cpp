@@ -90,6 +90,7 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
         fields.last().language = textOf(m, "language");
         fields.last().hidden = m.value(QStringLiteral("hidden")).toBool();
         fields.last().laterStep = m.value(QStringLiteral("laterStep")).toBool();
+        fields.last().prompt = textOf(m, "prompt");
     }
     return fields;
 }
