@@ -1,6 +1,8 @@
 // Measures the workbench against the real engine and prints the numbers; nothing here fails on
 // a time. Run: build/bench/workbench_bench (offscreen by default).
 //   1. playback of a 30-action script on a local page: time per action beyond the row pause;
+//      playback on a province → city → district cascade: each step's cost beyond the page's
+//      own delay;
 //   2. the probe's hit test, one round trip per mouse move;
 //   3. how many of the saved registration pages' fillable fields the probe records.
 
@@ -20,6 +22,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -95,6 +98,76 @@ void benchPlayback(workbenchtests::PageFixture& page, platform::EnginePageBridge
     bench::reportFigure("playback, per action (100 ms row pause included)",
                         Playback::kRowPauseMs + bench::median(perAction), "ms",
                         Playback::kRowPauseMs, "the specified row pause", "<= 1.1 (10 ms)");
+}
+
+// Milliseconds since the epoch, the clock the page's performance.timeOrigin counts from.
+double epochMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The cascade page of the draft's tests: each list is filled by the page 700 ms after the
+// choice above it. A step's cost beyond the page's delay is, for the province (no delay), its
+// time beyond the row and select pauses; for the city and the district, the time from the
+// page filling the list to the step's result: the select's wait noticing the options, the
+// choice, its change handlers and the read-back.
+void benchCascade(workbenchtests::PageFixture& page, platform::EnginePageBridge& bridge) {
+    const QStringList script{QStringLiteral("<name='provinceId' type='SELECT' value='3,浙江省'/>"),
+                             QStringLiteral("<name='cityId' type='SELECT' value='0,杭州市'/>"),
+                             QStringLiteral("<name='areaId' type='SELECT' value='0,西湖区'/>")};
+    Playback playback(bridge, [] { return profile::CompanyProfile{}; }, [](int) { return 0; });
+    std::vector<double> province, city, district, rowToRow;
+    int held = 0;
+    constexpr int kRuns = 10;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!page.load(page.url(QStringLiteral("draft/cascade.html"))))
+            qFatal("cannot load the cascade page");
+        // When the page filled each lower list, on the page's clock in epoch milliseconds.
+        page.eval(QStringLiteral(
+            "window.filledAt = {}; for (const id of ['city', 'district']) {"
+            " const s = document.getElementById(id);"
+            " new MutationObserver(() => { if (s.options.length > 1 && !filledAt[id])"
+            "  filledAt[id] = performance.timeOrigin + performance.now(); })"
+            " .observe(s, {childList: true}); }"));
+        QSignalSpy done(&playback, &Playback::finished);
+        std::vector<double> started, played;
+        const auto rows = QObject::connect(&playback, &Playback::rowStarted,
+                                           [&] { started.push_back(epochMs()); });
+        const auto results = QObject::connect(&playback, &Playback::actionPlayed,
+                                              [&] { played.push_back(epochMs()); });
+        playback.start(script);
+        if (!done.wait(60000))
+            qFatal("playback did not finish");
+        QObject::disconnect(rows);
+        QObject::disconnect(results);
+        const QList<ActionResult> ends = done.first().first().value<QList<ActionResult>>();
+        held += int(std::count_if(ends.begin(), ends.end(), [](const ActionResult& r) {
+            return r.outcome == ActionResult::Outcome::Filled;
+        }));
+        const QVariantList filled =
+            page.eval(QStringLiteral("[filledAt.city || 0, filledAt.district || 0]")).toList();
+        if (played.size() != 3 || started.size() != 3)
+            qFatal("the cascade did not play three rows");
+        province.push_back(played[0] - started[0] - Playback::kRowPauseMs -
+                           Playback::kSelectPauseMs);
+        city.push_back(played[1] - filled.value(0).toDouble());
+        district.push_back(played[2] - filled.value(1).toDouble());
+        rowToRow.push_back((played[2] - played[0]) / 2 - 700);
+    }
+    const auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("playback on a cascade (lists filled 700 ms after each choice), %d runs: cost "
+                "beyond the page's delay per step, median (worst): province %.1f (%.1f) ms, "
+                "city %.1f (%.1f) ms, district %.1f (%.1f) ms (goal <= 50 ms); from one step's "
+                "result to the next %.1f ms beyond the delay; %d of %d values held at the end\n",
+                kRuns, bench::median(province), worst(province), bench::median(city), worst(city),
+                bench::median(district), worst(district), bench::median(rowToRow), held,
+                3 * kRuns);
+    std::vector<double> all = province;
+    all.insert(all.end(), city.begin(), city.end());
+    all.insert(all.end(), district.begin(), district.end());
+    bench::reportFigure("cascade playback, cost per step beyond the page's delay",
+                        bench::median(all), "ms", 0, "-", "<= 50 ms");
 }
 
 // One hit test per simulated mouse move over a form, each awaited before the next.
@@ -215,6 +288,7 @@ int main(int argc, char** argv) {
     workbenchtests::PageFixture page;
     platform::EnginePageBridge bridge(&page.view());
     benchPlayback(page, bridge);
+    benchCascade(page, bridge);
     benchHitTest(page, bridge);
     testsupport::LocalHttpServer otherPort;
     workbenchtests::serveFixtures(otherPort);

@@ -242,4 +242,40 @@ const QList<FixedChoice>& fixedChoices() {
     return choices;
 }
 
+const QList<PlaceLevelRule>& placeLevelRules() {
+    static const QList<PlaceLevelRule> rules{
+        {PlaceLevel::District,
+         anyCase(u"区县|县区|(?<![地治])区(?!域|号)|县|district|county|(?<![a-z])(area|qu|xian|dist)(?![a-z])")},
+        {PlaceLevel::City,
+         anyCase(u"城市|(?<![省辖])(?<!省/)(?<!省、)市(?!场)|(?<![a-z])(city|shi|town)(?![a-z])")},
+        {PlaceLevel::Province,
+         anyCase(u"省|(?<![a-z])(province|prov|sheng|state)(?![a-z])|provinc")},
+    };
+    return rules;
+}
+
+const QRegularExpression& promptOptionPattern() {
+    static const QRegularExpression prompt =
+        anyCase(u"请选择|请选|选择|^\\W*$|^\\W*(please )?(select|choose)|--");
+    return prompt;
+}
+
+const QRegularExpression& agreementPattern() {
+    static const QRegularExpression agreement = anyCase(
+        u"^(?=.*(同意|已阅读|阅读并|已读|接受|遵守|知悉|agree|accept|consent|(have|i've) read))"
+        u"(?=.*(协议|条款|政策|声明|规则|规定|须知|条例|章程|隐私|terms|conditions|polic|"
+        u"agreement|privacy|eula|(?<![a-z])rules|(?<![a-z])t\\s*&\\s*c(?![a-z])|disclaimer|"
+        u"code of conduct))");
+    return agreement;
+}
+
+const QRegularExpression& optInPattern() {
+    static const QRegularExpression optIn = anyCase(
+        u"订阅|邮件|短信|推送|资讯|营销|促销|优惠|广告|接收|记住|自动登录|下次|保存密码|显示密码|"
+        u"newsletter|subscri|marketing|promotion|offers|mailing|e-?mails? (from|about)|"
+        u"(?<![a-z])news(?![a-z])|updates|(?<![a-z])sms(?![a-z])|partner|third.?part|advertis|"
+        u"receive|remember|keep me|stay (signed|logged)|show password");
+    return optIn;
+}
+
 } // namespace workbench

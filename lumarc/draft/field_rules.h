@@ -96,4 +96,25 @@ struct FixedChoice {
 
 const QList<FixedChoice>& fixedChoices();
 
+// Which level of an address cascade a select chooses, by the words of its own label, prompt
+// option ("请选择城市"), name or id. Tried in table order: a district before a city (区县 is no
+// city), a city before a province (省市 names the first of the two).
+enum class PlaceLevel { None, Province, City, District };
+
+struct PlaceLevelRule {
+    PlaceLevel level;
+    QRegularExpression pattern;
+};
+
+const QList<PlaceLevelRule>& placeLevelRules();
+
+// An option text that only asks to choose: 请选择城市, "-- Select --".
+const QRegularExpression& promptOptionPattern();
+
+// A check box that agrees to the site's terms: its caption agrees (同意, 已阅读, agree, accept)
+// to an agreement, terms or a policy. A box whose caption also asks for mail, offers or
+// partners, or to be remembered, is none: it is left as the page has it.
+const QRegularExpression& agreementPattern();
+const QRegularExpression& optInPattern();
+
 } // namespace workbench

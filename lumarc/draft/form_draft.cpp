@@ -1,5 +1,6 @@
 #include "lumarc/draft/form_draft.h"
 
+#include "lumarc/draft/address_places.h"
 #include "lumarc/profile/profile_fields.h"
 #include "lumarc/script/element_kinds.h"
 #include "lumarc/draft/field_rules.h"
@@ -7,6 +8,7 @@
 #include "lumarc/draft/option_match.h"
 #include "lumarc/engine/stable_name.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace {
 using platform::FormField;
 
 constexpr qsizetype kLongestLabel = 80;
+
+// What a drafted agreement box is bound to: no profile field, the user's consent.
+const QString kAgreementField = QStringLiteral("同意协议");
 
 struct Binding {
     QString field; // empty: the deciding text marks the field as none of the profile's
@@ -283,6 +288,72 @@ QString recordedName(int index, const QList<FormField>& all) {
     return f.name.isEmpty() ? f.locator : QString();
 }
 
+// The level of an address cascade that a select's own words name: the first of its label,
+// prompt option, name and id that names one level alone (省市区 names all three: it labels a
+// row, not one select).
+std::pair<PlaceLevel, QString> ownPlaceLevel(const FormField& f) {
+    for (const QString& raw : {f.label, f.ariaLabel, f.title, f.prompt, attributeWords(f.name),
+                               attributeWords(f.id)}) {
+        const QString text = raw.simplified();
+        if (text.isEmpty() || text.size() > kLongestLabel)
+            continue;
+        PlaceLevel found = PlaceLevel::None;
+        int levels = 0;
+        for (const PlaceLevelRule& rule : placeLevelRules()) {
+            if (rule.pattern.match(text).hasMatch()) {
+                found = rule.level;
+                ++levels;
+            }
+        }
+        if (levels == 1)
+            return {found, text};
+    }
+    return {PlaceLevel::None, {}};
+}
+
+// The options a person can choose, without the one that asks to choose.
+QStringList realOptions(const FormField& f) {
+    QStringList real;
+    for (const QString& option : f.options) {
+        const QString text = option.simplified();
+        if (!text.isEmpty() && text != f.prompt.simplified() &&
+            !promptOptionPattern().match(text).hasMatch())
+            real.append(text);
+    }
+    return real;
+}
+
+// Whether a select without words of its own can be a lower level of a cascade: its list is
+// still empty (the page fills it after the choice above), or it lists places.
+bool listsPlaces(const FormField& f) {
+    static const QRegularExpression place(QStringLiteral("(市|区|县|州|盟|旗|镇|乡)$"));
+    const QStringList options = realOptions(f);
+    const auto places = std::count_if(options.begin(), options.end(), [](const QString& o) {
+        return place.match(o).hasMatch();
+    });
+    return options.isEmpty() || places * 2 > options.size();
+}
+
+PlaceLevel levelBelow(PlaceLevel level) {
+    return level == PlaceLevel::Province ? PlaceLevel::City
+                                         : level == PlaceLevel::City ? PlaceLevel::District
+                                                                     : PlaceLevel::None;
+}
+
+QString levelWord(PlaceLevel level) {
+    switch (level) {
+    case PlaceLevel::Province:
+        return QStringLiteral("省份");
+    case PlaceLevel::City:
+        return QStringLiteral("城市");
+    case PlaceLevel::District:
+        return QStringLiteral("区县");
+    case PlaceLevel::None:
+        break;
+    }
+    return {};
+}
+
 class Drafter {
 public:
     Drafter(const QList<FormField>& all, const profile::CompanyProfile& profile)
@@ -299,6 +370,7 @@ public:
                 members << &f;
         }
         m_english = inEnglish(members);
+        findCascades(formKey);
         QSet<QString> radioGroups;
         for (int i = 0; i < m_all.size(); ++i) {
             const FormField& f = m_all.at(i);
@@ -308,8 +380,12 @@ public:
             const QString kind = elementKind(f.tagName, f.type);
             if (kind == kTypeText || kind == kTypePassword || kind == kTypeTextarea)
                 draftText(i, kind);
+            else if (kind == kTypeSelect && m_cascade.contains(i))
+                draftPlace(i);
             else if (kind == kTypeSelect)
                 draftSelect(i);
+            else if (kind == kTypeCheckbox)
+                draftAgreement(i);
             else if (kind == kTypeRadio && !f.name.isEmpty() && !radioGroups.contains(f.name)) {
                 radioGroups.insert(f.name);
                 draftRadios(i);
@@ -362,6 +438,99 @@ private:
         add(index, recordedName(index, m_all), kTypeSelect,
             QStringLiteral("%1,%2").arg(choice->option.index).arg(optionLabel(choice->option.text)),
             choice->binding, choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
+    }
+
+    // Selects one right after the other that choose the province, city and district of the
+    // address (or the city and district), each list filled by the page after the choice above
+    // it. A chain begins at a select whose words name the province or the city, or whose
+    // options hold the address's province; each next select takes the level below when its
+    // words name that level, or when it names none and its list is empty or lists places.
+    void findCascades(const QString& formKey) {
+        m_cascade.clear();
+        if (m_english)
+            return;
+        m_places = addressPlaces(m_profile.companyAddress);
+        const auto candidate = [&](int j) {
+            const FormField& f = m_all.at(j);
+            return f.form.key == formKey && (!f.hidden || f.laterStep) &&
+                   elementKind(f.tagName, f.type) == kTypeSelect;
+        };
+        for (int j = 0; j < m_all.size();) {
+            if (!candidate(j)) {
+                ++j;
+                continue;
+            }
+            auto [level, evidence] = ownPlaceLevel(m_all.at(j));
+            if (level == PlaceLevel::None && !m_places.province.isEmpty() &&
+                matchOption(m_all.at(j).options, m_places.province, OptionMatch::InValue))
+                level = PlaceLevel::Province;
+            QList<std::pair<int, PlaceLevel>> chain{{j, level}};
+            int k = j + 1;
+            if (level == PlaceLevel::Province || level == PlaceLevel::City) {
+                for (; k < m_all.size() && candidate(k) && chain.last().second != PlaceLevel::District;
+                     ++k) {
+                    const PlaceLevel below = levelBelow(chain.last().second);
+                    const PlaceLevel own = ownPlaceLevel(m_all.at(k)).first;
+                    if (own != below && (own != PlaceLevel::None || !listsPlaces(m_all.at(k))))
+                        break;
+                    chain.append({k, below});
+                }
+            }
+            if (chain.size() >= 2) {
+                for (const auto& [index, placeLevel] : chain)
+                    m_cascade.insert(index, placeLevel);
+            }
+            j = k;
+        }
+    }
+
+    // One level of a cascade. The option comes from the list the draft sees when it holds the
+    // address's place; a lower list that is still empty (or lists another province's places)
+    // takes the place as the address writes it, which playback waits for once the choice
+    // above has made the page fill the list. A province the list does not hold is chosen as
+    // any select is.
+    void draftPlace(int index) {
+        const PlaceLevel level = m_cascade.value(index);
+        const QString place = level == PlaceLevel::Province ? m_places.province
+                              : level == PlaceLevel::City   ? m_places.city
+                                                            : m_places.district;
+        const FormField& f = m_all.at(index);
+        const auto option = place.isEmpty()
+                                ? std::nullopt
+                                : matchOption(f.options, place, OptionMatch::InValue);
+        if (level == PlaceLevel::Province && !option) {
+            draftSelect(index);
+            return;
+        }
+        if (place.isEmpty())
+            return;
+        const Binding binding{QStringLiteral("公司地址"), QStringLiteral("cascade"),
+                              levelWord(level)};
+        const QString value = option ? QStringLiteral("%1,%2").arg(option->index).arg(
+                                           optionLabel(option->text))
+                                     : QStringLiteral("0,%1").arg(optionLabel(place));
+        add(index, recordedName(index, m_all), kTypeSelect, value, binding,
+            binding.evidence + QStringLiteral(" → ") + (option ? option->text : place));
+    }
+
+    // The registration's agreement box, by its caption: its label and the text after it (a
+    // label often ends before the link to the terms).
+    void draftAgreement(int index) {
+        const FormField& f = m_all.at(index);
+        QStringList parts;
+        for (const QString& raw : {f.label, f.ariaLabel, f.title, f.after}) {
+            const QString text = raw.simplified();
+            if (!text.isEmpty() && !parts.contains(text))
+                parts.append(text);
+        }
+        QString caption = parts.join(QLatin1Char(' '));
+        if (!hasWords(caption))
+            caption = (f.cellBefore.isEmpty() ? f.before : f.cellBefore).simplified();
+        if (!agreementPattern().match(caption).hasMatch() ||
+            optInPattern().match(caption).hasMatch())
+            return;
+        add(index, recordedName(index, m_all), kTypeCheckbox, kCheckedValue,
+            Binding{kAgreementField, QStringLiteral("caption"), caption}, caption);
     }
 
     // Whether a box bound as a part of a telephone belongs to the fax group: a text of its own
@@ -547,6 +716,8 @@ private:
     QList<int> m_fieldIndex; // which field each line came from
     int m_unrecordable = 0;
     bool m_english = false; // the form is on a page in English
+    AddressPlaces m_places;
+    QHash<int, PlaceLevel> m_cascade; // the selects of address cascades, by field index
 };
 
 } // namespace
@@ -556,6 +727,7 @@ FormDraft draftForm(const QList<FormField>& fields, const profile::CompanyProfil
     result.forms = scoreForms(fields);
     Drafter drafter(fields, profile);
     int bestRank = 0;
+    qsizetype bestBound = 0;
     for (int i = 0; i < result.forms.size(); ++i) {
         const FormScore& form = result.forms.at(i);
         // Login, search and newsletter forms are never drafted, even when alone on the page; a
@@ -564,15 +736,20 @@ FormDraft draftForm(const QList<FormField>& fields, const profile::CompanyProfil
             continue;
         int unrecordable = 0;
         QList<DraftLine> lines = drafter.draft(form.key, &unrecordable);
-        if (lines.isEmpty() && unrecordable == 0)
+        // An agreement box makes no form the registration: it only goes with the one that is.
+        const qsizetype bound = std::count_if(lines.begin(), lines.end(), [](const DraftLine& d) {
+            return d.field != kAgreementField;
+        });
+        if (bound == 0 && unrecordable == 0)
             continue;
         // A registration asks for more than a login, a search or a newsletter does.
-        const qsizetype size = lines.size() + unrecordable;
+        const qsizetype size = bound + unrecordable;
         const int rank = form.score + (size >= 3 ? 2 : 0) + (size >= 6 ? 2 : 0);
         if (result.chosen < 0 || rank > bestRank ||
-            (rank == bestRank && lines.size() > result.lines.size())) {
+            (rank == bestRank && bound > bestBound)) {
             result.chosen = i;
             bestRank = rank;
+            bestBound = bound;
             result.lines = std::move(lines);
             result.unrecordable = unrecordable;
         }

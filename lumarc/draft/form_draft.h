@@ -41,10 +41,15 @@ struct FormDraft {
 // extension, unless the middle one is too short for a number. A select is drafted when its
 // label says which profile value it chooses from (a province from the address, an industry
 // from the main products) and one option matches that value, or when an option is exactly a
-// profile value; a radio group the same way with its captions. A field is named by its name,
-// else its id, else (an id drawn anew at every load, or none) its locator; a field that none
-// of them names is left out, and so is a field whose name another form's field also carries,
-// unless its id names it alone.
+// profile value; a radio group the same way with its captions. Selects one after the other
+// that choose a province, its city and its district (each list filled by the page after the
+// choice above) take the places the address names, a lower list that is still empty the
+// place as the address writes it (杭州市, 西湖区), which playback waits for; a level the
+// address does not name is left out. The form's agreement box (同意…协议, "I agree to the
+// Terms") is ticked; a newsletter or marketing opt-in, "remember me" and boxes of other forms
+// are left as they are. A field is named by its name, else its id, else (an id drawn anew at
+// every load, or none) its locator; a field that none of them names is left out, and so is a
+// field whose name another form's field also carries, unless its id names it alone.
 FormDraft draftForm(const QList<platform::FormField>& fields,
                     const profile::CompanyProfile& profile);
 

@@ -118,6 +118,10 @@ QList<FormScore> scoreForms(const QList<platform::FormField>& fields) {
     QHash<QString, QList<const platform::FormField*>> members;
     QHash<QString, const platform::FormGroup*> groups;
     for (const platform::FormField& f : fields) {
+        // A check box speaks for its form by its caption (FormGroup::checks), not its name: a
+        // registration form's "newsletter" box makes it no newsletter form.
+        if (f.type == QLatin1String("checkbox"))
+            continue;
         if (!groups.contains(f.form.key)) {
             groups.insert(f.form.key, &f.form);
             scores.append({f.form.key, 0, {}});

@@ -143,6 +143,7 @@ struct FormField {
     QString itemLabel{};
     // For a field without a name: its locator, as PageElement's.
     QString locator{};
+    QString prompt{};         // a select's first option when it only asks to choose: 请选择城市
 };
 
 // A lookup over the composed tree of the page (its document, open shadow roots, then its
@@ -207,7 +208,7 @@ public:
     // stopped run holds up no later call and changes nothing more.
     virtual void endWaits() {}
     // The page's enabled fields that a script can fill, in document order, its frames'
-    // included: the visible ones, and those of a wizard's steps not shown yet. A bridge that
+    // included: the visible ones (check boxes too), and those of a wizard's steps not shown yet. A bridge that
     // cannot list them answers none.
     virtual void describeFields(std::function<void(QList<FormField>)> done) { done({}); }
 };

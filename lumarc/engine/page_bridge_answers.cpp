@@ -91,6 +91,7 @@ QList<FormField> formFieldsOf(const QVariant& answer) {
         fields.last().laterStep = m.value(QStringLiteral("laterStep")).toBool();
         fields.last().itemLabel = textOf(m, "itemLabel");
         fields.last().locator = textOf(m, "locator");
+        fields.last().prompt = textOf(m, "prompt");
     }
     return fields;
 }

@@ -18,8 +18,9 @@ struct ExpectedPage {
     QStringList bindings;
 };
 
-// Written by hand from each page's fields and their labels: what a careful user binds. Fields
-// not listed (first and last names, cities, fax, captchas, card numbers, the fields of login,
+// Written by hand from each page's fields and their labels: what a careful user binds, the
+// agreement box to the terms included (同意协议). Fields not listed (first and last names,
+// cities, fax, captchas, card numbers, newsletter and other opt-ins, the fields of login,
 // search and newsletter forms) should be left out.
 const QList<ExpectedPage> kCorpusPages{
     {"005_windstar-agentcenter_register.html",
@@ -27,7 +28,8 @@ const QList<ExpectedPage> kCorpusPages{
       "ctl00$Body$ctl00$tbCompanyAddress=英文公司地址", "ctl00$Body$ctl00$tbZip=邮政编码",
       "ctl00$Body$ctl00$tbEmail=电子邮箱", "ctl00$Body$ctl00$tbPhone=电话号码",
       "ctl00$Body$ctl00$tbPassword=密码", "ctl00$Body$ctl00$tbPasswordRepeat=密码",
-      "ctl00$Body$ctl00$tbFirstName=英文名", "ctl00$Body$ctl00$tbLastName=英文姓", "ctl00$Body$ctl00$tbCity=城市"}},
+      "ctl00$Body$ctl00$tbFirstName=英文名", "ctl00$Body$ctl00$tbLastName=英文姓", "ctl00$Body$ctl00$tbCity=城市",
+      "ctl00$Body$ctl00$cbTerms=同意协议"}},
     {"006_tyreleader-pro_register.html",
      {"user_name=英文真实姓名", "user_adr=电子邮箱", "user_str=密码", "comp_name=英文公司名称",
       "comp_phone=电话号码", "comp_web=公司网址", "comp_rue=英文公司地址", "comp_cp=邮政编码",
@@ -68,7 +70,8 @@ const QList<ExpectedPage> kCorpusPages{
       "email=电子邮箱", "street=英文公司地址", "postalCode=邮政编码", "username=用户名",
       "password=密码", "password_confirm=密码", "credit_card_street_name=英文公司地址",
       "credit_card_zip=邮政编码",
-      "firstName=英文名", "lastName=英文姓", "city=城市", "country=国家:37,China", "credit_card_city=城市"}},
+      "firstName=英文名", "lastName=英文姓", "city=城市", "country=国家:37,China", "credit_card_city=城市",
+      "read_safety_page=同意协议"}},
     {"019_crateandbarrel_register.html",
      {"_ctl0:CrateMainContent:addressForm:txtAddress1=英文公司地址",
       "_ctl0:CrateMainContent:addressForm:txtZip=邮政编码",
@@ -120,7 +123,8 @@ const QList<ExpectedPage> kFurtherCorpusPages{
       "ContentObjectAttribute_ezstring_data_text_7325985=邮政编码",
       "ContentObjectAttribute_ezstring_data_text_7325988=电话号码",
       "ContentObjectAttribute_ezstring_data_text_7325989=手机号码",
-      "ContentObjectAttribute_ezstring_data_text_7325990=电话号码"}},
+      "ContentObjectAttribute_ezstring_data_text_7325990=电话号码",
+      "ContentObjectAttribute_data_boolean_7326003=同意协议"}},
     {"023_naviny_register.html",
      {"userlogin=用户名", "userpassword=密码", "userpassword2=密码", "form_reg_email2=电子邮箱",
       "question=密码提示问题", "answer=密码提示答案"}},
@@ -181,9 +185,10 @@ const QList<ExpectedPage> kMoreCorpusPages{
 const QList<ExpectedPage> kOwnPages{
     {"draft/portal.html",
      {"reg_username=用户名", "pass1=密码", "pass2=密码", "email=电子邮箱", "company=公司名称",
-      "province=公司地址:1,北京", "address=公司地址", "industry=主营产品:3,五金工具",
+      "province=公司地址:1,北京", "city=公司地址:0,北京市", "address=公司地址",
+      "industry=主营产品:3,五金工具",
       "products=主营产品", "linkman=真实姓名", "tel1=区号", "tel2=电话号码", "tel3=分机号吗",
-      "mobile=手机号码", "zip=邮政编码", "homepage=公司网址", "intro=公司简介"}},
+      "mobile=手机号码", "zip=邮政编码", "homepage=公司网址", "intro=公司简介", "agree=同意协议"}},
     {"draft/app.html",
      {"mobile=手机号码", "password1=密码", "password2=密码", "corpName=公司名称",
       "provinceId=公司地址:2,北京市", "street=公司地址", "industryId=主营产品:2,五金/工具",
@@ -204,7 +209,7 @@ const QList<ExpectedPage> kEnglishPages{
       "txt5=英文公司名称", "txt6=英文真实姓名", "txt8=国家区号", "txt9=国际区号", "txt10=电话号码",
       "txt11=分机号吗", "txt15=手机号码", "txt16=英文公司地址", "txt17=城市", "txt18=省份",
       "sel1=国家:2,China", "txt19=邮政编码", "txt20=公司网址", "txt21=英文主营产品",
-      "txt22=英文公司简介"}},
+      "txt22=英文公司简介", "agree=同意协议"}},
     {"draft/en/webforms.html",
      {"ctl00$MainContent$txtEmail=电子邮箱", "ctl00$MainContent$txtPassword=密码",
       "ctl00$MainContent$txtPassword2=密码", "ctl00$MainContent$txtFirstName=英文名",
@@ -221,7 +226,8 @@ const QList<ExpectedPage> kEnglishPages{
     {"draft/en/bootstrap.html",
      {"firstName=英文名", "lastName=英文姓", "companyName=英文公司名称", "email=电子邮箱",
       "phoneCountry=国家区号:3,China(+86)", "phone=电话号码", "street=英文公司地址", "city=城市",
-      "region=省份", "postcode=邮政编码", "site=公司网址", "about=英文公司简介", "password=密码"}},
+      "region=省份", "postcode=邮政编码", "site=公司网址", "about=英文公司简介", "password=密码",
+      "terms=同意协议"}},
     {"draft/en/placeholders.html",
      {"email=电子邮箱", "pass=密码", "pass_confirm=密码", "fname=英文名", "lname=英文姓",
       "company=英文公司名称", "tel=电话号码", "mob=手机号码", "addr=英文公司地址", "town=城市",

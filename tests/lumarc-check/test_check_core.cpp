@@ -269,7 +269,8 @@ private slots:
     // The draft's rules on fields described as the page bridge describes them: one row per
     // situation, the fields as "tag|type|name|label|cell before|text before", then any of
     // "id=", "form=" (its form's key), "buttons=", "links=", "options=", "value=" (a radio's),
-    // "after=", "autocomplete=" and "maxlength=", lists split at ";".
+    // "after=", "autocomplete=", "maxlength=" and "prompt=" (a select's asking option), lists
+    // split at ";".
     void draft_data() {
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("bound"); // "name=field" in order, ":value" for choices
@@ -336,7 +337,27 @@ private slots:
         QTest::newRow("province and city selects under one address label")
             << QStringList{"SELECT||sheng||联系地址：||options=请选择;北京;天津",
                            "SELECT||shi||联系地址：||options=", "INPUT|text|dz||联系地址：|"}
-            << QStringList{"sheng=公司地址:1,北京", "dz=公司地址"} << 0;
+            << QStringList{"sheng=公司地址:1,北京", "shi=公司地址:0,北京市", "dz=公司地址"} << 0;
+        // A cascade: each lower list is filled by the page after the choice above it.
+        QTest::newRow("a cascade: the lower levels as the address writes them")
+            << QStringList{"SELECT||provinceId|||所在地区：|options=;北京市;天津市|prompt=请选择省份",
+                           "SELECT||cityId||||options=|prompt=请选择城市",
+                           "SELECT||areaId||||options=|prompt=请选择区县"}
+            << QStringList{"provinceId=公司地址:1,北京市", "cityId=公司地址:0,北京市",
+                           "areaId=公司地址:0,朝阳区"}
+            << 0;
+        QTest::newRow("a cascade told by order, its lower lists filled already")
+            << QStringList{"SELECT||s1|省市区：|||options=;天津市;北京市",
+                           "SELECT||s2||||options=;北京市", "SELECT||s3||||options=;东城区;朝阳区"}
+            << QStringList{"s1=公司地址:2,北京市", "s2=公司地址:1,北京市", "s3=公司地址:2,朝阳区"}
+            << 0;
+        QTest::newRow("a select after a cascade that chooses no place")
+            << QStringList{"SELECT||p|省份|||options=;北京", "SELECT||c|城市|||options=",
+                           "SELECT||hy|所属行业|||options=;五金工具;化工"}
+            << QStringList{"p=公司地址:1,北京", "c=公司地址:0,北京市", "hy=主营产品:1,五金工具"}
+            << 0;
+        QTest::newRow("a city list alone is no cascade")
+            << QStringList{"SELECT||c|城市|||options="} << QStringList{} << 0;
         QTest::newRow("an industry from the main products")
             << QStringList{"SELECT||hy|所属行业|||options=;电子电工;五金工具;化工",
                            "SELECT||lb|经营范围|||options=;机械;纺织"}
@@ -383,6 +404,20 @@ private slots:
             << QStringList{"INPUT|text|user|用户名|||" + login,
                            "INPUT|password|pass|密码|||" + login}
             << QStringList{} << 0;
+        // The registration form's agreement box, never an opt-in, "remember me" or a box of
+        // another form.
+        QTest::newRow("the agreement box alone")
+            << QStringList{"INPUT|text|user|会员名|||form=reg",
+                           "INPUT|checkbox|news|订阅商机邮件|||form=reg",
+                           "INPUT|checkbox|agree|我已阅读并同意|||form=reg|after=我已阅读并同意《服务条款》",
+                           "INPUT|checkbox|sms|我同意接收短信通知及服务条款|||form=reg",
+                           "INPUT|checkbox|remember|记住我|||form=reg",
+                           "INPUT|text|q|||搜索|form=s|buttons=搜索",
+                           "INPUT|checkbox|agree2|同意《隐私政策》|||form=s"}
+            << QStringList{"user=用户名", "agree=同意协议:checked"} << 0;
+        QTest::newRow("an agreement box alone is no form to draft")
+            << QStringList{"INPUT|checkbox|agree|我已阅读并同意《服务条款》||"} << QStringList{}
+            << 0;
         QTest::newRow("a search box gives no draft")
             << QStringList{"INPUT|text|q|公司名称|||form=s|buttons=搜索"} << QStringList{} << 0;
 
@@ -434,6 +469,12 @@ private slots:
         QTest::newRow("French from the page's text")
             << QStringList{"INPUT|text|so|Nom de la société||", "INPUT|text|adr|Votre adresse||"}
             << QStringList{"so=公司名称", "adr=公司地址"} << 0;
+        QTest::newRow("English agreement boxes")
+            << QStringList{"INPUT|email|em|Email|||" + en,
+                           "INPUT|checkbox|tos|I accept the Terms and Conditions|||" + en,
+                           "INPUT|checkbox|offers|I agree to receive special offers|||" + en,
+                           "INPUT|checkbox|keep|Keep me signed in|||" + en}
+            << QStringList{"em=电子邮箱", "tos=同意协议:checked"} << 0;
     }
     void draft() {
         QFETCH(QStringList, fields);
@@ -477,6 +518,8 @@ private slots:
                     field.autocomplete = value;
                 else if (key == "maxlength")
                     field.maxLength = value.toInt();
+                else if (key == "prompt")
+                    field.prompt = value;
                 else
                     QFAIL(qPrintable("unknown key " + key));
             }

@@ -1719,7 +1719,7 @@
             const libraryBox = isLibraryBox(el);
             if (!libraryBox && (!isFormElement(el) || el.closest(LIBRARY_SELECT)))
                 return false;
-            if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type))
+            if (el.tagName === 'INPUT' && hiddenInputTypes.includes(el.type) && !isCheckBox(el))
                 return false;
             const shown = isShown(el) || !!standInOf(el);
             if (!shown && !inHiddenStep(el))
@@ -1728,7 +1728,8 @@
             field.laterStep = !shown;
             // Selects and radio buttons drawn over by a script's widget stay the page's own.
             field.hidden = shown && !libraryBox && el.tagName !== 'SELECT' && el.type !== 'radio' &&
-                hiddenFromPeople(el);
+                !isCheckBox(el) && hiddenFromPeople(el);
+            field.prompt = libraryBox ? '' : promptOf(el);
             const form = libraryBox ? namingElement(el).form : el.form;
             if (!groups.has(form)) {
                 const index = form ? Array.prototype.indexOf.call(doc.forms, form) : -1;
@@ -1740,6 +1741,24 @@
             return false;
         }, frames);
         return fieldsOfFrames(frames, 0, fields, origins);
+    }
+
+    // Check boxes are listed with the fields, so that a draft can tick the agreement box; one
+    // drawn over by the page's own styled box is no trap.
+    function isCheckBox(el) {
+        return el.tagName === 'INPUT' && el.type === 'checkbox';
+    }
+
+    // A select's first option when it only asks to choose ("请选择城市"): it tells which level
+    // of a cascade a select is while its list is still empty.
+    function promptOf(el) {
+        if (el.tagName !== 'SELECT' || !el.options.length)
+            return '';
+        const first = el.options[0];
+        const text = textOf(first);
+        const asks = first.disabled || (first.hasAttribute('value') && first.value.trim() === '') ||
+            /请选|选择|^[\s\-—_.:*]*$|select|choose|--/i.test(text);
+        return asks ? text.slice(0, 40) : '';
     }
 
     function fieldsOfFrames(frames, i, fields, origins) {
