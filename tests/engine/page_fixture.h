@@ -43,6 +43,12 @@ private:
 // when the page does not answer within the time).
 QVariant evalInPage(QWebEnginePage* page, const QString& script, int timeoutMs = 10000);
 
+// A view-model page's `model` as "k=v k=v", its keys sorted, its empty, unset and false
+// values left out: what the page itself holds, to compare after a fill.
+inline const QString kPageModel = QStringLiteral(
+    "Object.keys(model).sort().filter((k) => model[k] !== '' && model[k] !== undefined &&"
+    " model[k] !== false).map((k) => k + '=' + model[k]).join(' ')");
+
 // The fixture directory in the source tree.
 QString fixtureDir();
 // Serves every fixture page at its path under the directory (a second origin for frames).

@@ -21,11 +21,6 @@ QString textLine(const char* name, const char* value) {
         .arg(QString::fromUtf8(name), QString::fromUtf8(value));
 }
 
-// The page's own model, its keys sorted: "k=v k=v".
-const QString kModel = QStringLiteral(
-    "Object.keys(model).sort().filter((k) => model[k] !== '' && model[k] !== undefined)"
-    ".map((k) => k + '=' + model[k]).join(' ')");
-
 // Every field of the page as it stands, in document order: "name=value".
 const QString kFields = QStringLiteral(
     "[...document.querySelectorAll('input, select')].map((e) => e.name + '=' +"
@@ -95,7 +90,7 @@ private slots:
         for (const ActionResult& r : results)
             QVERIFY2(r.outcome == Outcome::Filled, qPrintable(outcomes(results).join(' ')));
         if (!model.isEmpty())
-            QCOMPARE(m_page->eval(kModel).toString(), model);
+            QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), model);
     }
 
     // On a quiet page an element that is not there is given up after the short wait, not
@@ -133,7 +128,7 @@ private slots:
         QCOMPARE(m_page->eval(QStringLiteral("draws")).toInt(), 2);
         QCOMPARE(m_page->eval(kFields).toString(),
                  QStringLiteral("user=hd2026 company=华达 mail=a@b.cn province=2 agree=true"));
-        QCOMPARE(m_page->eval(kModel).toString(),
+        QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(),
                  QStringLiteral("agree=true company=华达 mail=a@b.cn province=浙江省 user=hd2026"));
         QVERIFY(playbackSummary(results).startsWith(QStringLiteral("填表完成：5 项已填")));
     }
@@ -166,7 +161,7 @@ private slots:
         QCOMPARE(results[2].outcome, Outcome::Filled);
         QCOMPARE(results[1].value,
                  mail == int(Outcome::Filled) ? QStringLiteral("a@b.cn") : QString());
-        QCOMPARE(m_page->eval(kModel).toString(), model);
+        QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), model);
         if (mail == int(Outcome::Lost))
             QCOMPARE(playbackSummary(results),
                      QStringLiteral("填表完成：2 项已填，0 项未找到，1 项值丢失"));

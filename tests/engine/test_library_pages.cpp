@@ -23,11 +23,6 @@ using Outcome = ActionResult::Outcome;
 
 namespace {
 
-// The page's model, its empty values left out: "k=v k=v" in key order.
-const QString kModel = QStringLiteral(
-    "Object.keys(model).sort().filter((k) => model[k] !== '' && model[k] !== undefined)"
-    ".map((k) => k + '=' + model[k]).join(' ')");
-
 // Every visible list of a library drop-down.
 const QString kOpenLists = QStringLiteral(
     "[...document.querySelectorAll('.el-select-dropdown, .ant-select-dropdown')]"
@@ -51,8 +46,9 @@ class TestLibraryPages : public QObject {
                         .toInt() >= 4);
         // Element Plus's industries arrive a moment after the form.
         if (page.contains(QLatin1String("element")))
-            QTRY_COMPARE(m_page->eval(QStringLiteral("document.querySelectorAll("
-                                                     "'.el-select-dropdown__item').length"))
+            QTRY_COMPARE(m_page
+                             ->eval(QStringLiteral("document.querySelectorAll("
+                                                   "'.el-select-dropdown__item').length"))
                              .toInt(),
                          8);
     }
@@ -105,28 +101,33 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::newRow("Element Plus")
             << "ui/element_form.html"
-            << QStringList{".el-form-item:nth-child(1) input", ".el-form-item:nth-child(2) input",
+            << QStringList{".el-form-item:nth-child(1) input",
+                           ".el-form-item:nth-child(2) input",
                            ".el-form-item:nth-child(3) .el-select__wrapper",
                            ".el-form-item:nth-child(4) .el-select__wrapper",
-                           ".el-form-item:nth-child(5) input", ".el-form-item:nth-child(6) input",
+                           ".el-form-item:nth-child(5) input",
+                           ".el-form-item:nth-child(6) input",
                            ".el-form-item:nth-child(7) textarea"}
-            << QStringList{"华达", "张伟", "province=浙江省", "industry=c2", "13800000000",
+            << QStringList{"华达",   "张伟", "province=浙江省", "industry=c2", "13800000000",
                            "a@b.cn", "简介"}
-            << QStringList{"@label:公司名称", "@label:联系人", "@label:所在省份", "@label:所属行业",
-                           "@placeholder:手机号码", "@aria:电子邮箱", "@label:公司简介"}
+            << QStringList{"@label:公司名称", "@label:联系人",         "@label:所在省份",
+                           "@label:所属行业", "@placeholder:手机号码", "@aria:电子邮箱",
+                           "@label:公司简介"}
             << "company=华达 contact=张伟 industry=c2 intro=简介 mail=a@b.cn mobile=13800000000 "
                "province=浙江省";
         QTest::newRow("ant-design-vue")
             << "ui/antd_form.html"
-            << QStringList{".ant-form-item:nth-child(1) input", ".ant-form-item:nth-child(2) input",
+            << QStringList{".ant-form-item:nth-child(1) input",
+                           ".ant-form-item:nth-child(2) input",
                            ".ant-form-item:nth-child(3) .ant-select-selector",
                            ".ant-form-item:nth-child(4) .ant-select-selector",
                            ".ant-form-item:nth-child(5) input",
                            ".ant-form-item:nth-child(6) textarea"}
             << QStringList{"华达", "张伟", "city=合肥", "industry=化工原料", "13800000000", "简介"}
-            << QStringList{"form_item_company", "@label:联系人", "@label:所在城市", "@label:所属行业",
-                           "@placeholder:手机号码", "@label:公司简介"}
-            << "city=合肥 company=华达 contact=张伟 industry=化工原料 intro=简介 mobile=13800000000";
+            << QStringList{"form_item_company", "@label:联系人",         "@label:所在城市",
+                           "@label:所属行业",   "@placeholder:手机号码", "@label:公司简介"}
+            << "city=合肥 company=华达 contact=张伟 industry=化工原料 intro=简介 "
+               "mobile=13800000000";
     }
     void recordedFieldsFillAFreshLoad() {
         QFETCH(QString, page);
@@ -138,12 +139,12 @@ private slots:
         // A person's choice in a drop-down goes to the model; the box shows it.
         for (const QString& v : values) {
             if (v.contains(QLatin1Char('=')))
-                m_page->eval(QStringLiteral("model.%1 = '%2'")
-                                 .arg(v.section(QLatin1Char('='), 0, 0),
-                                      v.section(QLatin1Char('='), 1)));
+                m_page->eval(
+                    QStringLiteral("model.%1 = '%2'")
+                        .arg(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1)));
         }
-        const QString firstId = m_page->eval(QStringLiteral("document.querySelectorAll('input')[1].id"))
-                                    .toString();
+        const QString firstId =
+            m_page->eval(QStringLiteral("document.querySelectorAll('input')[1].id")).toString();
         ProbeSession probe(*m_bridge);
         QStringList lines;
         QStringList recorded;
@@ -159,15 +160,16 @@ private slots:
         QCOMPARE(recorded, names);
 
         open(page);
-        QVERIFY(m_page->eval(QStringLiteral("document.querySelectorAll('input')[1].id")).toString() !=
-                    firstId ||
-                firstId.isEmpty());
+        QVERIFY(
+            m_page->eval(QStringLiteral("document.querySelectorAll('input')[1].id")).toString() !=
+                firstId ||
+            firstId.isEmpty());
         const QList<ActionResult> results = play(lines);
         QCOMPARE(results.size(), lines.size());
         for (const ActionResult& r : results)
             QVERIFY2(r.outcome == Outcome::Filled,
                      qPrintable(workbenchtests::outcomeTexts(results).join(' ')));
-        QCOMPARE(m_page->eval(kModel).toString(), model);
+        QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), model);
         QCOMPARE(m_page->eval(kOpenLists).toInt(), 0);
     }
 
@@ -177,9 +179,10 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("line");
         QTest::newRow("Element Plus")
-            << "ui/element_form.html" << "<name='@label:所在省份' type='SELECT' value='1,西藏自治区'/>";
-        QTest::newRow("ant-design-vue")
-            << "ui/antd_form.html" << "<name='@label:所在城市' type='SELECT' value='1,拉萨'/>";
+            << "ui/element_form.html"
+            << "<name='@label:所在省份' type='SELECT' value='1,西藏自治区'/>";
+        QTest::newRow("ant-design-vue") << "ui/antd_form.html"
+                                        << "<name='@label:所在城市' type='SELECT' value='1,拉萨'/>";
     }
     void missingOptionChoosesNothing() {
         QFETCH(QString, page);
@@ -190,7 +193,7 @@ private slots:
         m_playback->setPageWait(Playback::kDefaultPageWaitMs);
         QCOMPARE(results.size(), 1);
         QCOMPARE(results[0].outcome, Outcome::OptionMissing);
-        QCOMPARE(m_page->eval(kModel).toString(), QString());
+        QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), QString());
         QTRY_COMPARE(m_page->eval(kOpenLists).toInt(), 0);
     }
 
@@ -200,10 +203,10 @@ private slots:
     void draftFillsAFreshLoad_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("model");
-        QTest::newRow("Element Plus")
-            << "ui/element_form.html"
-            << "company=华达机械 contact=张伟 industry=c1 intro=专业生产五金工具 mail=sales@huada.cn "
-               "mobile=13800000000 province=浙江省";
+        QTest::newRow("Element Plus") << "ui/element_form.html"
+                                      << "company=华达机械 contact=张伟 industry=c1 "
+                                         "intro=专业生产五金工具 mail=sales@huada.cn "
+                                         "mobile=13800000000 province=浙江省";
         QTest::newRow("ant-design-vue")
             << "ui/antd_form.html"
             << "company=华达机械 contact=张伟 intro=专业生产五金工具 mobile=13800000000";
@@ -212,8 +215,9 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, model);
         open(page);
-        const QList<platform::FormField> fields = workbenchtests::awaitAnswer<QList<platform::FormField>>(
-            [this](auto done) { m_bridge->describeFields(done); });
+        const QList<platform::FormField> fields =
+            workbenchtests::awaitAnswer<QList<platform::FormField>>(
+                [this](auto done) { m_bridge->describeFields(done); });
         const FormDraft draft = draftForm(fields, m_profile);
         const QStringList lines = draftLines(draft.lines);
         QVERIFY(!lines.isEmpty());
@@ -228,7 +232,7 @@ private slots:
         for (const ActionResult& r : results)
             QVERIFY2(r.outcome == Outcome::Filled,
                      qPrintable(workbenchtests::outcomeTexts(results).join(' ')));
-        QCOMPARE(m_page->eval(kModel).toString(), model);
+        QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), model);
     }
 };
 

@@ -20,18 +20,15 @@ using Outcome = ActionResult::Outcome;
 namespace {
 
 // layui's state of the form, its keys sorted: "k=v k=v".
-const QString kLayuiValues = QStringLiteral(
-    "(() => { const v = layui.form.val('reg'); return Object.keys(v).sort()"
-    ".filter((k) => v[k] !== '').map((k) => k + '=' + v[k]).join(' '); })()");
+const QString kLayuiValues =
+    QStringLiteral("(() => { const v = layui.form.val('reg'); return Object.keys(v).sort()"
+                   ".filter((k) => v[k] !== '').map((k) => k + '=' + v[k]).join(' '); })()");
 // What layui's boxes show: each select's caption, the ticked boxes' and radio's captions.
 const QString kLayuiShown = QStringLiteral(
-    "[...document.querySelectorAll('.layui-form-select input')].map((i) => i.value || i.placeholder)"
+    "[...document.querySelectorAll('.layui-form-select input')].map((i) => i.value || "
+    "i.placeholder)"
     ".concat([...document.querySelectorAll('.layui-form-checked, .layui-form-radioed')]"
     ".map((d) => d.innerText.trim())).join(' ')");
-// A Vue page's model, its keys sorted, false and empty values left out.
-const QString kModel = QStringLiteral(
-    "Object.keys(model).sort().filter((k) => model[k] !== '' && model[k] !== false)"
-    ".map((k) => k + '=' + model[k]).join(' ')");
 
 const QStringList kLayuiScript{
     "<name='company' type='text' value='【公司名称】'/>",
@@ -96,8 +93,7 @@ private slots:
     void initTestCase() {
         m_page = std::make_unique<workbenchtests::PageFixture>();
         m_bridge = std::make_unique<platform::EnginePageBridge>(&m_page->view());
-        m_playback = std::make_unique<Playback>(*m_bridge, companyProfile,
-                                                [](int) { return 0; });
+        m_playback = std::make_unique<Playback>(*m_bridge, companyProfile, [](int) { return 0; });
     }
 
     // The probe dropped on a drawn box takes the native field behind it: a select with the
@@ -107,30 +103,33 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("recorded");
-        QTest::newRow("layui text box") << "ui/layui_form.html" << "input[name=company]"
+        QTest::newRow("layui text box") << "ui/layui_form.html"
+                                        << "input[name=company]"
                                         << "text company=";
-        QTest::newRow("layui select")
-            << "ui/layui_form.html" << "select[name=industry] + .layui-form-select"
-            << "SELECT industry=0,请选择行业";
-        QTest::newRow("layui radio")
-            << "ui/layui_form.html" << "input[value=state] + .layui-form-radio"
-            << "radio kind=state";
-        QTest::newRow("layui agreement")
-            << "ui/layui_form.html" << "input[name=agree] + .layui-form-checkbox"
-            << "checkbox agree=checked";
-        QTest::newRow("Element Plus radio")
-            << "ui/element_checks.html" << ".el-radio:nth-of-type(3)" << "radio kind=foreign";
-        QTest::newRow("Element Plus check box")
-            << "ui/element_checks.html" << ".el-checkbox:nth-of-type(2) .el-checkbox__inner"
-            << "checkbox retail=checked";
-        QTest::newRow("Element Plus agreement, on its caption")
-            << "ui/element_checks.html" << ".agreement .el-checkbox__label"
-            << "checkbox agree=checked";
-        QTest::newRow("ant-design-vue radio")
-            << "ui/antd_checks.html" << ".ant-radio-wrapper:nth-of-type(2)" << "radio kind=state";
-        QTest::newRow("ant-design-vue agreement")
-            << "ui/antd_checks.html" << ".agreement"
-            << "checkbox agree=checked";
+        QTest::newRow("layui select") << "ui/layui_form.html"
+                                      << "select[name=industry] + .layui-form-select"
+                                      << "SELECT industry=0,请选择行业";
+        QTest::newRow("layui radio") << "ui/layui_form.html"
+                                     << "input[value=state] + .layui-form-radio"
+                                     << "radio kind=state";
+        QTest::newRow("layui agreement") << "ui/layui_form.html"
+                                         << "input[name=agree] + .layui-form-checkbox"
+                                         << "checkbox agree=checked";
+        QTest::newRow("Element Plus radio") << "ui/element_checks.html"
+                                            << ".el-radio:nth-of-type(3)"
+                                            << "radio kind=foreign";
+        QTest::newRow("Element Plus check box") << "ui/element_checks.html"
+                                                << ".el-checkbox:nth-of-type(2) .el-checkbox__inner"
+                                                << "checkbox retail=checked";
+        QTest::newRow("Element Plus agreement, on its caption") << "ui/element_checks.html"
+                                                                << ".agreement .el-checkbox__label"
+                                                                << "checkbox agree=checked";
+        QTest::newRow("ant-design-vue radio") << "ui/antd_checks.html"
+                                              << ".ant-radio-wrapper:nth-of-type(2)"
+                                              << "radio kind=state";
+        QTest::newRow("ant-design-vue agreement") << "ui/antd_checks.html"
+                                                  << ".agreement"
+                                                  << "checkbox agree=checked";
     }
     void probeTakesTheNativeField() {
         QFETCH(QString, page);
@@ -149,10 +148,10 @@ private slots:
         QTest::newRow("layui") << "ui/layui_form.html" << kLayuiScript
                                << "agree=on city=3302 company=华达 industry=wj kind=state "
                                   "province=33 wholesale=on";
-        QTest::newRow("Element Plus") << "ui/element_checks.html" << kVueScript
-                                      << "agree=true kind=state retail=true";
-        QTest::newRow("ant-design-vue") << "ui/antd_checks.html" << kVueScript
-                                        << "agree=true kind=state retail=true";
+        QTest::newRow("Element Plus")
+            << "ui/element_checks.html" << kVueScript << "agree=true kind=state retail=true";
+        QTest::newRow("ant-design-vue")
+            << "ui/antd_checks.html" << kVueScript << "agree=true kind=state retail=true";
     }
     void playbackFillsThePage() {
         QFETCH(QString, page);
@@ -166,12 +165,13 @@ private slots:
                      qPrintable(workbenchtests::outcomeTexts(results).join(' ')));
         if (page.contains(QLatin1String("layui"))) {
             QCOMPARE(m_page->eval(kLayuiValues).toString(), state);
-            QCOMPARE(m_page->eval(kLayuiShown).toString(),
-                     QStringLiteral("浙江省 宁波市 五金工具 国有企业 批发 我已阅读并同意《服务条款》"));
+            QCOMPARE(
+                m_page->eval(kLayuiShown).toString(),
+                QStringLiteral("浙江省 宁波市 五金工具 国有企业 批发 我已阅读并同意《服务条款》"));
             QCOMPARE(m_page->eval("events.join(' ')").toString(),
                      QStringLiteral("province=33 kind=state wholesale=true agree=true"));
         } else {
-            QCOMPARE(m_page->eval(kModel).toString(), state);
+            QCOMPARE(m_page->eval(workbenchtests::kPageModel).toString(), state);
         }
     }
 
@@ -181,8 +181,8 @@ private slots:
         QVERIFY(loadPage("ui/layui_form.html"));
         m_page->eval("document.querySelector('select[name=industry]').selectedIndex = 2");
         const QString line = QStringLiteral("<name='industry' type='SELECT' value='2,五金工具'/>");
-        const platform::ElementSearch search = workbenchtests::awaitAnswer<platform::ElementSearch>(
-            [&](auto done) {
+        const platform::ElementSearch search =
+            workbenchtests::awaitAnswer<platform::ElementSearch>([&](auto done) {
                 m_bridge->findElement(*elementQueryFor(parseFillAction(line)), done);
             });
         QCOMPARE(search.found.size(), 1);
@@ -222,7 +222,8 @@ private slots:
                      qPrintable(workbenchtests::outcomeTexts(results).join(' ')));
         QCOMPARE(m_page->eval(kLayuiValues).toString(),
                  QStringLiteral("company=华达 industry=wj province=33"));
-        QCOMPARE(m_page->eval(kLayuiShown).toString(), QStringLiteral("浙江省 请选择城市 五金工具"));
+        QCOMPARE(m_page->eval(kLayuiShown).toString(),
+                 QStringLiteral("浙江省 请选择城市 五金工具"));
     }
 };
 
