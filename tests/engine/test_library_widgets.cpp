@@ -185,11 +185,13 @@ private slots:
             workbenchtests::awaitAnswer<platform::ElementSearch>([&](auto done) {
                 m_bridge->findElement(*elementQueryFor(parseFillAction(line)), done);
             });
-        QCOMPARE(search.found.size(), 1);
+        QVERIFY(search.found());
+        QCOMPARE(search->elements.size(), 1);
         const platform::ElementValue held = workbenchtests::awaitAnswer<platform::ElementValue>(
-            [&](auto done) { m_bridge->readValue(search.found[0].handle, done); });
-        QCOMPARE(held.selectedIndex, -1);
-        QCOMPARE(held.optionText, QStringLiteral("请选择行业"));
+            [&](auto done) { m_bridge->readValue(search->elements[0].handle, done); });
+        QVERIFY(held.found());
+        QCOMPARE(held->selectedIndex, -1);
+        QCOMPARE(held->optionText, QStringLiteral("请选择行业"));
 
         const QList<ActionResult> results = workbenchtests::playToEnd(*m_playback, {line});
         QCOMPARE(workbenchtests::outcomeTexts(results), QStringList{"industry:0:2"});
