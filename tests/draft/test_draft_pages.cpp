@@ -68,11 +68,11 @@ class TestDraftPages : public QObject {
         const auto added = m_catalog->addSite(site);
         if (!added.ok() || !saveFillScript(*m_catalog, added.value(), draftLines(draft)).ok())
             return {};
-        const QStringList stored = loadFillScript(*m_catalog, added.value());
-        if (stored != draftLines(draft) || !m_page->load(url))
+        const auto stored = loadFillScript(*m_catalog, added.value());
+        if (!stored.ok() || *stored != draftLines(draft) || !m_page->load(url))
             return {};
         Playback playback(*m_bridge, [this] { return m_profile; }, [](int) { return 0; });
-        return workbenchtests::playToEnd(playback, stored);
+        return workbenchtests::playToEnd(playback, *stored);
     }
 
     static QStringList notFilled(const QList<ActionResult>& results) {
