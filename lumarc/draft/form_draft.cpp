@@ -1,12 +1,12 @@
 #include "lumarc/draft/form_draft.h"
 
 #include "lumarc/draft/address_places.h"
-#include "lumarc/profile/profile_fields.h"
-#include "lumarc/script/element_kinds.h"
 #include "lumarc/draft/field_rules.h"
-#include "lumarc/script/fill_script.h"
 #include "lumarc/draft/option_match.h"
 #include "lumarc/engine/stable_name.h"
+#include "lumarc/profile/profile_fields.h"
+#include "lumarc/script/element_kinds.h"
+#include "lumarc/script/fill_script.h"
 
 #include <QHash>
 #include <QSet>
@@ -156,8 +156,9 @@ bool isTextArea(const FormField& f) {
 // Long texts belong in a text area, short ones in a line; anything else is a misreading.
 bool fitsElement(const FormField& f, const QString& field) {
     static const QStringList longFields{
-        QStringLiteral("公司简介"),     QStringLiteral("主营产品"),     QStringLiteral("公司地址"),
-        QStringLiteral("英文公司简介"), QStringLiteral("英文主营产品"), QStringLiteral("英文公司地址")};
+        QStringLiteral("公司简介"),     QStringLiteral("主营产品"),
+        QStringLiteral("公司地址"),     QStringLiteral("英文公司简介"),
+        QStringLiteral("英文主营产品"), QStringLiteral("英文公司地址")};
     return !isTextArea(f) || longFields.contains(field);
 }
 
@@ -171,8 +172,8 @@ std::optional<Binding> bindText(const FormField& f, const QString& kind, bool en
         if (binding && binding->field.isEmpty())
             return std::nullopt;
         if (!binding || binding->field != QStringLiteral("密码提示答案"))
-            binding = Binding{QStringLiteral("密码"), QStringLiteral("type"),
-                              QStringLiteral("password")};
+            binding =
+                Binding{QStringLiteral("密码"), QStringLiteral("type"), QStringLiteral("password")};
     } else {
         binding = bind(f, english);
         if (!binding && f.type.compare(QLatin1String("email"), Qt::CaseInsensitive) == 0)
@@ -201,7 +202,8 @@ std::optional<Choice> choose(const QList<std::pair<QString, QString>>& sources,
         const auto matching = [&options](const QRegularExpression& pattern) {
             QList<int> found;
             for (int i = 0; i < options.size(); ++i) {
-                if (!options.at(i).isEmpty() && pattern.match(options.at(i).simplified()).hasMatch())
+                if (!options.at(i).isEmpty() &&
+                    pattern.match(options.at(i).simplified()).hasMatch())
                     found << i;
             }
             return found;
@@ -292,8 +294,8 @@ QString recordedName(int index, const QList<FormField>& all) {
 // prompt option, name and id that names one level alone (省市区 names all three: it labels a
 // row, not one select).
 std::pair<PlaceLevel, QString> ownPlaceLevel(const FormField& f) {
-    for (const QString& raw : {f.label, f.ariaLabel, f.title, f.prompt, attributeWords(f.name),
-                               attributeWords(f.id)}) {
+    for (const QString& raw :
+         {f.label, f.ariaLabel, f.title, f.prompt, attributeWords(f.name), attributeWords(f.id)}) {
         const QString text = raw.simplified();
         if (text.isEmpty() || text.size() > kLongestLabel)
             continue;
@@ -328,16 +330,29 @@ QStringList realOptions(const FormField& f) {
 bool listsPlaces(const FormField& f) {
     static const QRegularExpression place(QStringLiteral("(市|区|县|州|盟|旗|镇|乡)$"));
     const QStringList options = realOptions(f);
-    const auto places = std::count_if(options.begin(), options.end(), [](const QString& o) {
-        return place.match(o).hasMatch();
-    });
+    const auto places = std::count_if(options.begin(), options.end(),
+                                      [](const QString& o) { return place.match(o).hasMatch(); });
     return options.isEmpty() || places * 2 > options.size();
+}
+
+// Whether a select has a caption of its own, other than the one its cascade's first select
+// has: a select that names something else (所属行业) is no lower level of a cascade even while
+// its list is empty; the lower levels usually share the first one's caption or have none.
+bool hasOwnCaption(const FormField& f, const FormField& first) {
+    const QStringList shared{first.label.simplified(), first.ariaLabel.simplified(),
+                             first.itemLabel.simplified()};
+    for (const QString& raw : {f.label, f.ariaLabel, f.itemLabel}) {
+        const QString text = raw.simplified();
+        if (!text.isEmpty() && !shared.contains(text))
+            return true;
+    }
+    return false;
 }
 
 PlaceLevel levelBelow(PlaceLevel level) {
     return level == PlaceLevel::Province ? PlaceLevel::City
-                                         : level == PlaceLevel::City ? PlaceLevel::District
-                                                                     : PlaceLevel::None;
+           : level == PlaceLevel::City   ? PlaceLevel::District
+                                         : PlaceLevel::None;
 }
 
 QString levelWord(PlaceLevel level) {
@@ -407,8 +422,8 @@ private:
             ++m_unrecordable;
             return;
         }
-        m_lines.append({formatFillAction(name, kind, value), name, binding.field, binding.source,
-                        evidence});
+        m_lines.append(
+            {formatFillAction(name, kind, value), name, binding.field, binding.source, evidence});
         m_fieldIndex.append(index);
     }
 
@@ -437,14 +452,16 @@ private:
             return;
         add(index, recordedName(index, m_all), kTypeSelect,
             QStringLiteral("%1,%2").arg(choice->option.index).arg(optionLabel(choice->option.text)),
-            choice->binding, choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
+            choice->binding,
+            choice->binding.evidence + QStringLiteral(" → ") + choice->option.text);
     }
 
     // Selects one right after the other that choose the province, city and district of the
     // address (or the city and district), each list filled by the page after the choice above
     // it. A chain begins at a select whose words name the province or the city, or whose
     // options hold the address's province; each next select takes the level below when its
-    // words name that level, or when it names none and its list is empty or lists places.
+    // words name that level, or when it names none, has no caption of its own and its list is
+    // empty or lists places.
     void findCascades(const QString& formKey) {
         m_cascade.clear();
         if (m_english)
@@ -467,11 +484,13 @@ private:
             QList<std::pair<int, PlaceLevel>> chain{{j, level}};
             int k = j + 1;
             if (level == PlaceLevel::Province || level == PlaceLevel::City) {
-                for (; k < m_all.size() && candidate(k) && chain.last().second != PlaceLevel::District;
+                for (; k < m_all.size() && candidate(k) &&
+                       chain.last().second != PlaceLevel::District;
                      ++k) {
                     const PlaceLevel below = levelBelow(chain.last().second);
                     const PlaceLevel own = ownPlaceLevel(m_all.at(k)).first;
-                    if (own != below && (own != PlaceLevel::None || !listsPlaces(m_all.at(k))))
+                    if (own != below && (own != PlaceLevel::None || !listsPlaces(m_all.at(k)) ||
+                                         hasOwnCaption(m_all.at(k), m_all.at(j))))
                         break;
                     chain.append({k, below});
                 }
@@ -495,9 +514,8 @@ private:
                               : level == PlaceLevel::City   ? m_places.city
                                                             : m_places.district;
         const FormField& f = m_all.at(index);
-        const auto option = place.isEmpty()
-                                ? std::nullopt
-                                : matchOption(f.options, place, OptionMatch::InValue);
+        const auto option =
+            place.isEmpty() ? std::nullopt : matchOption(f.options, place, OptionMatch::InValue);
         if (level == PlaceLevel::Province && !option) {
             draftSelect(index);
             return;
@@ -506,9 +524,9 @@ private:
             return;
         const Binding binding{QStringLiteral("公司地址"), QStringLiteral("cascade"),
                               levelWord(level)};
-        const QString value = option ? QStringLiteral("%1,%2").arg(option->index).arg(
-                                           optionLabel(option->text))
-                                     : QStringLiteral("0,%1").arg(optionLabel(place));
+        const QString value =
+            option ? QStringLiteral("%1,%2").arg(option->index).arg(optionLabel(option->text))
+                   : QStringLiteral("0,%1").arg(optionLabel(place));
         add(index, recordedName(index, m_all), kTypeSelect, value, binding,
             binding.evidence + QStringLiteral(" → ") + (option ? option->text : place));
     }
@@ -603,7 +621,8 @@ private:
         static const QStringList parts{QStringLiteral("区号"), QStringLiteral("电话号码"),
                                        QStringLiteral("分机号吗")};
         static const QStringList withCountry{QStringLiteral("国家区号"), QStringLiteral("国际区号"),
-                                             QStringLiteral("电话号码"), QStringLiteral("分机号吗")};
+                                             QStringLiteral("电话号码"),
+                                             QStringLiteral("分机号吗")};
         const auto continues = [this](int first, int next) {
             const FormField& f = m_all.at(m_fieldIndex.at(next));
             const QString type = parseFillAction(m_lines.at(first).line).type;
@@ -745,8 +764,7 @@ FormDraft draftForm(const QList<FormField>& fields, const profile::CompanyProfil
         // A registration asks for more than a login, a search or a newsletter does.
         const qsizetype size = bound + unrecordable;
         const int rank = form.score + (size >= 3 ? 2 : 0) + (size >= 6 ? 2 : 0);
-        if (result.chosen < 0 || rank > bestRank ||
-            (rank == bestRank && bound > bestBound)) {
+        if (result.chosen < 0 || rank > bestRank || (rank == bestRank && bound > bestBound)) {
             result.chosen = i;
             bestRank = rank;
             bestBound = bound;

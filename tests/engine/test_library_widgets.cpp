@@ -215,6 +215,12 @@ private slots:
                  qPrintable(lines.join(' ')));
         QVERIFY2(lines.contains("<name='industry' type='SELECT' value='2,五金工具'/>"),
                  qPrintable(lines.join(' ')));
+        // The city from the address, whose list the page fills only after the province; the
+        // agreement box ticked.
+        QVERIFY2(lines.contains("<name='city' type='SELECT' value='0,宁波市'/>"),
+                 qPrintable(lines.join(' ')));
+        QVERIFY2(lines.contains("<name='agree' type='checkbox' value='checked'/>"),
+                 qPrintable(lines.join(' ')));
 
         QVERIFY(loadPage("ui/layui_form.html"));
         const QList<ActionResult> results = workbenchtests::playToEnd(*m_playback, lines);
@@ -223,9 +229,9 @@ private slots:
             QVERIFY2(r.outcome == Outcome::Filled,
                      qPrintable(workbenchtests::outcomeTexts(results).join(' ')));
         QCOMPARE(m_page->eval(kLayuiValues).toString(),
-                 QStringLiteral("company=华达 industry=wj province=33"));
+                 QStringLiteral("agree=on city=3302 company=华达 industry=wj province=33"));
         QCOMPARE(m_page->eval(kLayuiShown).toString(),
-                 QStringLiteral("浙江省 请选择城市 五金工具"));
+                 QStringLiteral("浙江省 宁波市 五金工具 我已阅读并同意《服务条款》"));
     }
 };
 

@@ -373,7 +373,7 @@ private slots:
     // placeholders, drop-downs chosen through their own lists.
     void libraryFieldsFill() {
         const Run run = check({"--site", "17", "--site", "18", "--json", "--jobs", "2"});
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.out.constData());
         QCOMPARE(results(run, 0), QStringList(4, "filled"));
         QCOMPARE(results(run, 1), QStringList(4, "filled"));
     }
@@ -383,7 +383,7 @@ private slots:
     void libraryFormsFill() {
         const Run run = check({"--site", "19", "--site", "20", "--site", "21", "--json",
                                "--jobs", "3"});
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.out.constData());
         QCOMPARE(results(run, 0), QStringList(5, "filled"));
         QCOMPARE(results(run, 1), QStringList(3, "filled"));
         QCOMPARE(results(run, 2), QStringList(3, "filled"));

@@ -1482,7 +1482,7 @@
 
     // What a drawn box shows as its value: its text box's value (or prompt), else its text
     // (a list it keeps hidden is left out).
-    function shownText(box) {
+    function drawnText(box) {
         const input = [...box.querySelectorAll('input')].find((i) => i.type !== 'hidden' &&
             isVisible(i));
         if (input)
@@ -1491,7 +1491,7 @@
     }
 
     // The items of a drawn box whose text is one of `texts`, innermost first.
-    function itemsOf(box, texts) {
+    function drawnItemsOf(box, texts) {
         return [...box.querySelectorAll('*')].filter((node) =>
             !isFormElement(node) && node.tagName !== 'OPTION' && !node.children.length &&
             texts.has(bare(node.textContent)));
@@ -1511,7 +1511,7 @@
             if (!box || isFormElement(box) || !isVisible(box) || box.tagName === 'FORM' ||
                 box.querySelectorAll('select').length > (box === wrapper ? 1 : 0))
                 continue;
-            if (texts.has(bare(shownText(box))) || itemsOf(box, texts).length)
+            if (texts.has(bare(drawnText(box))) || drawnItemsOf(box, texts).length)
                 return box;
         }
         return null;
@@ -1591,7 +1591,7 @@
     // native choice when the box does not take it.
     async function chooseInBox(select, box, i) {
         const wanted = bare(select.options[i].text);
-        if (select.selectedIndex === i && bare(shownText(box)) === wanted)
+        if (select.selectedIndex === i && bare(drawnText(box)) === wanted)
             return;
         const doc = select.ownerDocument;
         const before = new Set(shownItems(doc, box, wanted));
@@ -1627,7 +1627,7 @@
         const state = stateOf(el);
         const box = el.tagName === 'SELECT' ? selectBox(el) : null;
         if (box) {
-            const shown = shownText(box);
+            const shown = drawnText(box);
             if (bare(shown) !== bare(state.optionText)) {
                 state.selectedIndex = -1;
                 state.optionText = shown;
